@@ -1,0 +1,47 @@
+#pragma once
+
+#include "store/FieldDef.h"
+#include "store/RecordStore.h"
+
+#include <string>
+#include <vector>
+
+namespace lumo::data {
+
+// Every data file carries this file password.
+inline constexpr std::string_view kFilePassword = "739158";
+
+enum class DataFile
+{
+    User,         // 用户库.edb: sign-in accounts
+    Entry,        // 记录库.edb: income and expense entries
+    Party,        // allname.edb: the people whose money is recorded
+    Category,     // save1.edb: item categories
+    Counterparty, // save2.edb: counterparties
+};
+
+inline constexpr DataFile kAllDataFiles[] = {DataFile::User, DataFile::Entry, DataFile::Party, DataFile::Category,
+                                             DataFile::Counterparty};
+
+// The data folder: the run directory (the program's folder, no trailing separator) + "/data".
+std::string dataFolder(const std::string& runDir);
+// The full path of a data file: the run directory + "/data/<file name>".
+std::string dataFilePath(const std::string& runDir, DataFile file);
+// The name by which the store selects and closes the file once it is open ("记录库", "save1", ...).
+std::string selectName(DataFile file);
+// The fields a new file is created with, in order.
+const std::vector<store::FieldDef>& schema(DataFile file);
+
+// Creates the data folder; an existing folder is fine. False when it cannot be made.
+bool makeDataFolder(const std::string& runDir);
+
+// When the file does not exist: creates it, opens it without a password, gives it the file
+// password and closes it; the user file also receives its first account "admin"/"ormib". False
+// only when the file had to be created and could not be. The store's current file afterwards is
+// the one current before.
+bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataFile file);
+
+// Opens a data file with the file password; it becomes the current file.
+bool openDataFile(store::RecordStore& store, const std::string& runDir, DataFile file);
+
+} // namespace lumo::data

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lumo::store {
+
+// Misuse of the record store that the program never provokes with its own files: reading a field
+// that does not exist or with no current file, a value of the wrong kind. The program cannot go on.
+struct FatalError
+{
+    std::optional<int> code; // a general error code, when the error has one
+    std::string text;        // UTF-8
+
+    // The text shown to the user: "运行时出错!", then the code and the text when present.
+    std::string message() const;
+
+    static FatalError noCurrentFile();
+    static FatalError noSuchField();
+    static FatalError wrongArgumentType(); // general code 11
+};
+
+// Receives fatal errors. The default handler writes the message to stderr and ends the process
+// with exit code -1; the windows put up a message box instead, tests record the error. A handler
+// is expected not to return; if it does, the operation goes on with an empty result.
+using FatalHandler = std::function<void(const FatalError&)>;
+
+void defaultFatalHandler(const FatalError& error);
+
+} // namespace lumo::store

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace lumo::store {
+
+// An open operating-system file with positioned reads and writes and non-blocking byte-range
+// locks. Locks belong to this open file: closing another handle of the same file, in this process
+// or another, never drops them. Results are 0 or a store error code.
+class PlatformFile
+{
+public:
+    enum class Mode
+    {
+        Read,        // existing file, reading only
+        ReadWrite,   // existing file, reading and writing
+        CreateWrite, // new or emptied file, writing only
+    };
+
+    PlatformFile() = default;
+    ~PlatformFile();
+    PlatformFile(PlatformFile&& other) noexcept;
+    PlatformFile& operator=(PlatformFile&& other) noexcept;
+    PlatformFile(const PlatformFile&) = delete;
+    PlatformFile& operator=(const PlatformFile&) = delete;
+
+    int open(const std::string& path, Mode mode);
+    void close();
+    bool isOpen() const;
+    bool isWritable() const { return m_writable; }
+
+    // Reads up to n bytes; *got receives the number read (less than n at the end of the file).
+    int readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* got);
+    int writeAt(std::uint64_t offset, const void* buffer, std::size_t n);
+    int size(std::uint64_t* length);
+    int truncate(std::uint64_t length);
+
+    // Takes a lock on a byte range without waiting: LockViolation when another open file holds an
+    // overlapping lock. Files opened for writing take exclusive locks, read-only files shared ones.
+    int tryLock(std::uint64_t offset, std::uint64_t length);
+    int unlock(std::uint64_t offset, std::uint64_t length);
+
+private:
+#ifdef _WIN32
+    void* m_handle = reinterpret_cast<void*>(-1);
+#else
+    int m_fd = -1;
+#endif
+    bool m_writable = false;
+};
+
+// The absolute, normalised form of a path; either separator may be used in the input.
+std::string fullPath(const std::string& path);
+bool fileExists(const std::string& path);
+
+} // namespace lumo::store

@@ -1,0 +1,138 @@
+#include "store/RecordFile.h"
+
+#include "store/ErrorCode.h"
+#include "store/OleDate.h"
+#include "text/GbkText.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace lumo::store {
+using namespace format;
+
+namespace {
+
+// A number converted to an integer field: truncated toward zero and held inside the field's range.
+template <class T> T toInteger(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
+
+template <class T> T numberAs(const Value& v)
+{
+    if constexpr (std::is_integral_v<T>) {
+        if (const auto* i = v.getIf<std::int64_t>()) {
+            if (*i < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
+            if (*i > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+            return static_cast<T>(*i);
+        }
+        return toInteger<T>(v.toDouble());
+    } else {
+        if (const auto* i = v.getIf<std::int64_t>()) return static_cast<T>(*i);
+        return static_cast<T>(v.toDouble());
+    }
+}
+
+} // namespace
+
+int RecordFile::fieldIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (text::equalsIgnoreAsciiCase(m_fields[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+Value RecordFile::decodeField(const FieldInfo& f, const std::uint8_t* p, int* error)
+{
+    switch (f.type) {
+    case FieldType::Byte: return Value(p[0]);
+    case FieldType::Short: return Value(get<std::int16_t>(p));
+    case FieldType::Int: return Value(get<std::int32_t>(p));
+    case FieldType::Long: return Value(get<std::int64_t>(p));
+    case FieldType::Float: return Value(get<float>(p));
+    case FieldType::Double: return Value(get<double>(p));
+    case FieldType::Bool: return Value(p[0] != 0);
+    case FieldType::DateTime: return Value(DateTime{ole::clampDays(get<double>(p))});
+    case FieldType::SubPointer: return Value(SubPointer{get<std::int32_t>(p)});
+    case FieldType::Text: {
+        const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, static_cast<std::size_t>(f.width)));
+        const std::size_t n = end ? static_cast<std::size_t>(end - p) : static_cast<std::size_t>(f.width);
+        return Value(std::string(reinterpret_cast<const char*>(p), n));
+    }
+    case FieldType::Bytes:
+    case FieldType::Memo: {
+        std::string bytes;
+        int rc = m_memo ? m_memo->read(get<std::int32_t>(p), bytes) : err::FieldReadFailed;
+        if (rc != 0) {
+            *error = rc;
+            bytes.clear();
+        }
+        return f.type == FieldType::Memo ? Value(std::move(bytes)) : Value(ByteString{std::move(bytes)});
+    }
+    }
+    return {};
+}
+
+int RecordFile::encodeField(const FieldInfo& f, const Value& v, std::uint8_t* p)
+{
+    switch (f.type) {
+    case FieldType::Byte: p[0] = numberAs<std::uint8_t>(v); break;
+    case FieldType::Short: put(p, numberAs<std::int16_t>(v)); break;
+    case FieldType::Int: put(p, numberAs<std::int32_t>(v)); break;
+    case FieldType::Long: put(p, numberAs<std::int64_t>(v)); break;
+    case FieldType::Float: put(p, numberAs<float>(v)); break;
+    case FieldType::Double: put(p, numberAs<double>(v)); break;
+    case FieldType::Bool: p[0] = *v.getIf<bool>() ? 1 : 0; break;
+    case FieldType::DateTime: put(p, v.getIf<DateTime>()->days); break;
+    case FieldType::SubPointer: put(p, v.getIf<SubPointer>()->address); break;
+    case FieldType::Text: {
+        // A text that does not fit is cut at the last whole character that fits; a text shorter
+        // than the width is followed by a zero byte, a text of exactly the width has none.
+        const std::string& s = v.text();
+        const std::size_t width = static_cast<std::size_t>(f.width);
+        const std::size_t n = s.size() < width ? s.size() : text::cutPoint(s, width);
+        std::memcpy(p, s.data(), n);
+        if (n < width) p[n] = 0;
+        break;
+    }
+    case FieldType::Bytes:
+    case FieldType::Memo: {
+        if (!m_memo) return err::FieldReadFailed;
+        const std::string& bytes = f.type == FieldType::Memo ? v.text() : v.getIf<ByteString>()->bytes;
+        std::int32_t first = 0;
+        if (const int rc = m_memo->write(get<std::int32_t>(p), bytes, &first); rc != 0) return rc;
+        put(p, first);
+        break;
+    }
+    }
+    return 0;
+}
+
+int RecordFile::lockWhole(ScopedLock& lock, int waitMs)
+{
+    if (!m_takesLocks) return 0;
+    if (const int rc = m_locks.lock(m_data.raw(), 0, kWholeFileLength, waitMs); rc != 0) return rc;
+    lock = ScopedLock(&m_locks, &m_data.raw(), 0, kWholeFileLength);
+    return 0;
+}
+
+int RecordFile::lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs)
+{
+    if (!m_takesLocks || m_locks.isHeld(0, kWholeFileLength)) return 0;
+    if (const int rc = m_locks.lock(m_data.raw(), offset, 1, waitMs); rc != 0) return rc;
+    lock = ScopedLock(&m_locks, &m_data.raw(), offset, 1);
+    return 0;
+}
+
+int RecordFile::readCount(std::int32_t* count)
+{
+    const int rc = m_data.readInt32(kOffCount, count, err::CountReadFailed);
+    if (rc == 0 && *count < 0) *count = 0;
+    return rc;
+}
+
+} // namespace lumo::store

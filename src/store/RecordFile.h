@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/CipheredFile.h"
+#include "store/FileFormat.h"
+#include "store/LockTable.h"
+#include "store/MemoFile.h"
+#include "store/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumo::store {
+
+// One open record file: the data file with its field table and, when it has Memo or Bytes
+// fields, its memo file; the current record and the byte-range locks held.
+class RecordFile
+{
+public:
+    const std::string& fullPath() const { return m_fullPath; }
+    const std::string& baseName() const { return m_baseName; }
+    const std::string& alias() const { return m_alias; }
+    const std::vector<format::FieldInfo>& fields() const { return m_fields; }
+    std::int32_t recordSize() const { return m_recordSize; }
+    std::uint64_t dataStart() const { return m_dataStart; }
+    std::int64_t currentRecord() const { return m_current; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool hasMemo() const { return m_memo != nullptr; }
+
+    // The 0-based index of a field by name (ASCII letters compared case-insensitively), or -1.
+    int fieldIndex(std::string_view name) const;
+
+    // The value of a field from its bytes in a record held in memory; errors (memo reads) go to
+    // *error and give the empty value.
+    Value decodeField(const format::FieldInfo& field, const std::uint8_t* fieldBytes, int* error);
+    // Stores a value into the field's bytes of a record held in memory; Memo and Bytes values are
+    // written to the memo file through the block reference already there.
+    int encodeField(const format::FieldInfo& field, const Value& value, std::uint8_t* fieldBytes);
+
+private:
+    friend class RecordStore;
+    friend class RecordFileOpener;
+
+    std::uint64_t recordOffset(std::int64_t index) const
+    {
+        return m_dataStart + static_cast<std::uint64_t>(index) * static_cast<std::uint64_t>(m_recordSize);
+    }
+
+    // Locks. None are taken when the file was opened without sharing; while the whole file is
+    // locked, header and record locks are not taken either.
+    int lockWhole(ScopedLock& lock, int waitMs = 0);
+    int lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs = 0);
+
+    // The header's record count and next id, read from the file every time.
+    int readCount(std::int32_t* count);
+
+    std::string m_fullPath;
+    std::string m_baseName;
+    std::string m_alias;
+    CipheredFile m_data;
+    std::unique_ptr<MemoFile> m_memo;
+    std::vector<format::FieldInfo> m_fields;
+    std::int32_t m_version = format::kVersion;
+    std::int32_t m_recordSize = 0;
+    std::uint64_t m_dataStart = 0;
+    std::int64_t m_current = 0;
+    bool m_readOnly = false;
+    bool m_takesLocks = true;
+    LockTable m_locks;
+};
+
+} // namespace lumo::store

@@ -1,0 +1,635 @@
+#include "store/RecordStore.h"
+
+#include "store/ErrorCode.h"
+#include "store/FileNames.h"
+#include "store/OleDate.h"
+#include "store/cipher/PageCipher.h"
+#include "text/GbkCodec.h"
+#include "text/GbkText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumo::store {
+using namespace format;
+
+namespace {
+
+// recordCount waits this long for the header's count lock; every other lock fails at once.
+constexpr int kCountLockWaitMs = 2000;
+// setPassword re-enciphers a file in steps of this many bytes.
+constexpr std::size_t kReencipherStep = 10240;
+
+std::int64_t batchRecords(std::int32_t recordSize)
+{
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(kBatchBytes) / recordSize);
+}
+
+// Deciphers [4, end) of a file with one password and enciphers it with another.
+int reencipher(PlatformFile& file, std::string_view oldPassword, std::string_view newPassword)
+{
+    std::optional<PageCipher> oldCipher, newCipher;
+    if (!oldPassword.empty()) oldCipher.emplace(oldPassword);
+    if (!newPassword.empty()) newCipher.emplace(newPassword);
+    std::uint64_t length = 0;
+    if (file.size(&length) != 0) return err::PasswordChangeFailed;
+    std::vector<std::uint8_t> buffer(kReencipherStep);
+    for (std::uint64_t at = 4; at < length; at += kReencipherStep) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kReencipherStep, length - at));
+        std::size_t got = 0;
+        if (file.readAt(at, buffer.data(), n, &got) != 0 || got != n) return err::PasswordChangeFailed;
+        if (oldCipher) oldCipher->apply(at, buffer.data(), n);
+        if (newCipher) newCipher->apply(at, buffer.data(), n);
+        if (file.writeAt(at, buffer.data(), n) != 0) return err::PasswordChangeFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::int32_t RecordView::id() const
+{
+    return get<std::int32_t>(m_bytes);
+}
+
+Value RecordView::field(int number) const
+{
+    if (number < 1 || number > static_cast<int>(m_file.fields().size())) {
+        m_store.raiseFatal(FatalError::noSuchField());
+        return {};
+    }
+    const FieldInfo& f = m_file.fields()[static_cast<std::size_t>(number - 1)];
+    int error = 0;
+    Value v = m_file.decodeField(f, m_bytes + f.offset, &error);
+    if (error != 0) m_store.fail(error);
+    return v;
+}
+
+RecordStore::RecordStore(FatalHandler fatal) : m_fatal(std::move(fatal)) {}
+
+RecordStore::~RecordStore() = default;
+
+bool RecordStore::fail(int code)
+{
+    m_lastError = code;
+    return false;
+}
+
+bool RecordStore::succeed()
+{
+    m_lastError = 0;
+    return true;
+}
+
+void RecordStore::raiseFatal(const FatalError& error)
+{
+    if (m_fatal)
+        m_fatal(error);
+    else
+        defaultFatalHandler(error);
+}
+
+RecordFile* RecordStore::requireCurrent()
+{
+    if (!m_current) fail(err::NoCurrentFile);
+    return m_current;
+}
+
+// ---- files -------------------------------------------------------------------------------------
+
+bool RecordStore::create(const std::string& fileName, const std::vector<FieldDef>& fields)
+{
+    if (fileName.empty()) return fail(err::FileNotFound);
+    std::vector<FieldDef> defs;
+    for (const FieldDef& f : fields) {
+        if (f.name.empty()) break;
+        defs.push_back(f);
+    }
+    if (defs.empty()) return fail(err::NoFields);
+    for (const FieldDef& f : defs) {
+        if (!isValidFieldName(f.name)) return fail(err::BadFieldName);
+        if (!isValidFieldType(f.type)) return fail(err::BadFieldType);
+        if (f.type == static_cast<std::int32_t>(FieldType::Text) && (f.width < 1 || f.width > kMaxTextWidth))
+            return fail(err::BadFieldWidth);
+    }
+    for (std::size_t i = 0; i < defs.size(); ++i)
+        for (std::size_t j = i + 1; j < defs.size(); ++j)
+            if (text::equalsIgnoreAsciiCase(defs[i].name, defs[j].name)) return fail(err::DuplicateFieldName);
+
+    std::int32_t recordSize = 0;
+    const std::vector<FieldInfo> infos = layoutFields(defs, recordSize);
+    const std::string name = withDefaultExtension(fileName);
+    const double created = ole::now();
+
+    std::vector<std::uint8_t> bytes(dataStart(static_cast<std::int32_t>(infos.size())), 0);
+    Header h;
+    std::memcpy(h.magic.data(), kMagicPlain, 4);
+    h.created = created;
+    h.recordSize = recordSize;
+    encodeHeader(h, bytes.data());
+    put(bytes.data() + kOffFieldCount, static_cast<std::int32_t>(infos.size()));
+    for (std::size_t i = 0; i < infos.size(); ++i)
+        encodeDescriptor(infos[i], bytes.data() + kOffDescriptors + i * kDescriptorSize);
+
+    PlatformFile file;
+    if (const int rc = file.open(name, PlatformFile::Mode::CreateWrite); rc != 0) return fail(rc);
+    if (const int rc = file.writeAt(0, bytes.data(), bytes.size()); rc != 0) return fail(rc);
+    file.close();
+    if (std::any_of(infos.begin(), infos.end(), [](const FieldInfo& f) { return isMemoField(f.type); }))
+        if (MemoFile::create(memoFileName(name), created) != 0) return fail(err::MemoCreateFailed);
+    return succeed();
+}
+
+bool RecordStore::open(const std::string& fileName, std::string_view password)
+{
+    OpenOptions options;
+    options.password = password;
+    return open(fileName, options);
+}
+
+bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
+{
+    if (fileName.empty()) return fail(err::FileNotFound);
+    if (!options.alias.empty()) {
+        const auto alias = text::utf8ToGbk(options.alias);
+        if (!alias || !isValidFieldName(*alias, false)) return fail(err::BadAlias);
+    }
+    const std::string name = withDefaultExtension(fileName);
+    const std::string path = fullPath(name);
+    for (const auto& f : m_files)
+        if (text::equalsIgnoreAsciiCase(f->m_fullPath, path)) return fail(err::AlreadyOpen);
+
+    auto file = std::make_unique<RecordFile>();
+    RecordFile& rf = *file;
+    rf.m_readOnly = options.readOnly.value_or(0) == 1;
+    const int share = options.shareMode.value_or(1);
+    rf.m_takesLocks = share == 1 || share == 3;
+    if (const int rc = rf.m_data.raw().open(path, rf.m_readOnly ? PlatformFile::Mode::Read
+                                                                 : PlatformFile::Mode::ReadWrite);
+        rc != 0)
+        return fail(rc);
+
+    ScopedLock whole;
+    if (const int rc = rf.lockWhole(whole); rc != 0) return fail(rc);
+
+    // The header: magic and password first, then the counts and the field table.
+    std::uint8_t head[kOffDescriptors];
+    std::size_t got = 0;
+    if (rf.m_data.raw().readAt(0, head, sizeof head, &got) != 0 || got != sizeof head)
+        return fail(err::NotRecordFile);
+    const bool ciphered = std::memcmp(head, kMagicCiphered, 4) == 0;
+    if (!ciphered && std::memcmp(head, kMagicPlain, 4) != 0) return fail(err::NotRecordFile);
+    if (ciphered != !options.password.empty()) return fail(err::WrongPassword);
+    if (ciphered) {
+        rf.m_data.setPassword(options.password);
+        rf.m_data.cipher()->apply(0, head, sizeof head);
+        const std::string expected = passwordVerifier(options.password);
+        const std::string_view stored(reinterpret_cast<const char*>(head + kOffVerifier), expected.size());
+        if (!text::equalsIgnoreAsciiCase(stored, expected)) return fail(err::WrongPassword);
+    }
+    const Header h = decodeHeader(head);
+    if (h.recordSize <= 0 || h.count < 0 || h.nextId <= 0) return fail(err::NotRecordFile);
+    if (h.version > kVersion) return fail(err::VersionTooHigh);
+    const std::int32_t fieldCount = get<std::int32_t>(head + kOffFieldCount);
+    std::uint64_t length = 0;
+    if (const int rc = rf.m_data.raw().size(&length); rc != 0) return fail(rc);
+    if (fieldCount <= 0 || dataStart(fieldCount) > length) return fail(err::NotRecordFile);
+
+    std::vector<std::uint8_t> table(kDescriptorSize * static_cast<std::size_t>(fieldCount));
+    if (rf.m_data.readExact(kOffDescriptors, table.data(), table.size(), err::NotRecordFile) != 0)
+        return fail(err::NotRecordFile);
+    rf.m_fields.resize(static_cast<std::size_t>(fieldCount));
+    for (std::size_t i = 0; i < rf.m_fields.size(); ++i)
+        if (!decodeDescriptor(table.data() + i * kDescriptorSize, rf.m_fields[i])) return fail(err::NotRecordFile);
+    if (!fieldsFitRecord(rf.m_fields, h.recordSize)) return fail(err::NotRecordFile);
+    rf.m_version = h.version;
+    rf.m_recordSize = h.recordSize;
+    rf.m_dataStart = dataStart(fieldCount);
+
+    // Size repair: the count follows the whole records present, and a torn or surplus tail goes.
+    const std::uint64_t complete = (length - rf.m_dataStart) / static_cast<std::uint64_t>(h.recordSize);
+    if (complete < static_cast<std::uint64_t>(h.count)) {
+        if (rf.m_readOnly) return fail(err::FileSizeError);
+        if (const int rc = rf.m_data.writeInt32(kOffCount, static_cast<std::int32_t>(complete)); rc != 0)
+            return fail(rc);
+        if (const int rc = rf.m_data.raw().truncate(rf.recordOffset(static_cast<std::int64_t>(complete))); rc != 0)
+            return fail(rc);
+    } else if (!rf.m_readOnly && length > rf.recordOffset(h.count)) {
+        if (const int rc = rf.m_data.raw().truncate(rf.recordOffset(h.count)); rc != 0) return fail(rc);
+    }
+
+    if (std::any_of(rf.m_fields.begin(), rf.m_fields.end(), [](const FieldInfo& f) { return isMemoField(f.type); })) {
+        rf.m_memo = std::make_unique<MemoFile>();
+        if (const int rc = rf.m_memo->open(memoFileName(name), rf.m_readOnly, options.password, h.version); rc != 0)
+            return fail(rc);
+    }
+
+    rf.m_fullPath = path;
+    rf.m_baseName = baseName(name);
+    rf.m_alias = options.alias;
+    rf.m_current = 0;
+    whole.release();
+    m_files.push_back(std::move(file));
+    m_current = &rf;
+    return succeed();
+}
+
+RecordFile* RecordStore::find(std::string_view name) const
+{
+    if (name.empty()) return nullptr;
+    const auto pass = [&](auto key) -> RecordFile* {
+        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
+            if (text::equalsIgnoreAsciiCase(key(**it), name)) return it->get();
+        return nullptr;
+    };
+    if (auto* f = pass([](const RecordFile& f) -> const std::string& { return f.alias(); })) return f;
+    if (auto* f = pass([](const RecordFile& f) -> const std::string& { return f.baseName(); })) return f;
+    return pass([](const RecordFile& f) -> const std::string& { return f.fullPath(); });
+}
+
+void RecordStore::close(std::string_view name)
+{
+    RecordFile* file = name.empty() ? m_current : find(name);
+    if (!file) return;
+    if (file == m_current) m_current = nullptr;
+    std::erase_if(m_files, [file](const auto& f) { return f.get() == file; });
+    succeed();
+}
+
+bool RecordStore::select(std::string_view name)
+{
+    RecordFile* file = find(name);
+    if (!file) return fail(err::NotOpenByName);
+    m_current = file;
+    return succeed();
+}
+
+// ---- position ----------------------------------------------------------------------------------
+
+std::int32_t RecordStore::recordCount()
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return 0;
+    ScopedLock lock;
+    if (const int rc = file->lockByte(kOffCount, lock, kCountLockWaitMs); rc != 0) return fail(rc), 0;
+    std::int32_t count = 0;
+    if (file->readCount(&count) != 0) return fail(err::CountReadFailed), 0;
+    succeed();
+    return count;
+}
+
+bool RecordStore::goTo(std::int64_t number)
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    const std::int32_t count = recordCount();
+    if (m_lastError != 0) return false;
+    file->m_current = count == 0 ? 0 : std::clamp<std::int64_t>(number - 1, 0, count - 1);
+    return succeed();
+}
+
+void RecordStore::goFirst()
+{
+    if (RecordFile* file = requireCurrent()) {
+        file->m_current = 0;
+        succeed();
+    }
+}
+
+bool RecordStore::isBeforeFirst()
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    const std::int32_t count = recordCount();
+    return count == 0 || file->m_current < 0;
+}
+
+bool RecordStore::isAfterLast()
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    const std::int32_t count = recordCount();
+    return count == 0 || file->m_current >= count;
+}
+
+// ---- records -----------------------------------------------------------------------------------
+
+bool RecordStore::checkValues(const RecordFile& file, const std::vector<Value>& values)
+{
+    const std::size_t n = std::min(file.fields().size(), values.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (values[i].isGiven() && !values[i].fits(file.fields()[i].type)) return fail(err::TypeMismatch);
+    return true;
+}
+
+bool RecordStore::addRecord(const std::vector<Value>& values)
+{
+    RecordFile* file = requireCurrent();
+    if (!file || !checkValues(*file, values)) return false;
+    ScopedLock countLock;
+    if (const int rc = file->lockByte(kOffCount, countLock); rc != 0) return fail(rc);
+    std::uint8_t counts[8];
+    if (file->m_data.readExact(kOffCount, counts, 8, err::CountReadFailed) != 0) return fail(err::CountReadFailed);
+    const std::int32_t count = std::max(0, get<std::int32_t>(counts));
+    const std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
+    if (count == INT32_MAX || nextId == INT32_MAX) return fail(err::DiskFull);
+
+    ScopedLock slotLock;
+    if (const int rc = file->lockByte(file->recordOffset(count), slotLock); rc != 0) return fail(rc);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize), 0);
+    put(record.data(), nextId);
+    const std::size_t n = std::min(file->m_fields.size(), values.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!values[i].isGiven()) continue;
+        const FieldInfo& f = file->m_fields[i];
+        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0) return fail(rc);
+    }
+    if (const int rc = file->m_data.write(file->recordOffset(count), record.data(), record.size()); rc != 0)
+        return fail(rc);
+    put(counts, count + 1);
+    put(counts + 4, nextId + 1);
+    if (const int rc = file->m_data.write(kOffCount, counts, 8); rc != 0) return fail(rc);
+    file->m_current = count;
+    return succeed();
+}
+
+bool RecordStore::modifyRecord(const std::vector<Value>& values)
+{
+    RecordFile* file = requireCurrent();
+    if (!file || !checkValues(*file, values)) return false;
+    std::int32_t count = 0;
+    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+    const std::int64_t at = file->m_current;
+    if (at < 0 || at >= count) return fail(err::NoCurrentRecord);
+    ScopedLock lock;
+    if (const int rc = file->lockByte(file->recordOffset(at), lock); rc != 0) return fail(rc);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize));
+    if (const int rc = file->m_data.readExact(file->recordOffset(at), record.data(), record.size(),
+                                              err::RecordReadFailed);
+        rc != 0)
+        return fail(rc);
+    const std::size_t n = std::min(file->m_fields.size(), values.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!values[i].isGiven()) continue;
+        const FieldInfo& f = file->m_fields[i];
+        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0) return fail(rc);
+    }
+    if (const int rc = file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4); rc != 0)
+        return fail(rc);
+    return succeed();
+}
+
+bool RecordStore::deleteRecord()
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    std::int32_t count = 0;
+    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+    const std::int64_t at = file->m_current;
+    if (at < 0 || at >= count) return fail(err::NoCurrentRecord);
+    ScopedLock lock;
+    if (const int rc = file->lockByte(file->recordOffset(at), lock); rc != 0) return fail(rc);
+    std::int32_t id = 0;
+    if (const int rc = file->m_data.readInt32(file->recordOffset(at), &id, err::RecordReadFailed); rc != 0)
+        return fail(rc);
+    if (id > 0)
+        if (const int rc = file->m_data.writeInt32(file->recordOffset(at), -id); rc != 0) return fail(rc);
+    return succeed();
+}
+
+bool RecordStore::purgeDeleted()
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    file->m_current = 0;
+    ScopedLock whole;
+    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
+    std::int32_t count = 0;
+    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+
+    const std::size_t size = static_cast<std::size_t>(file->m_recordSize);
+    const std::int64_t batch = batchRecords(file->m_recordSize);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(batch, count)) * size);
+    std::int64_t kept = 0;
+    for (std::int64_t start = 0; start < count; start += batch) {
+        const std::int64_t n = std::min<std::int64_t>(batch, count - start);
+        if (const int rc = file->m_data.readExact(file->recordOffset(start), buffer.data(),
+                                                  static_cast<std::size_t>(n) * size, err::RecordReadFailed);
+            rc != 0)
+            return fail(rc);
+        std::int64_t live = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            std::uint8_t* record = buffer.data() + static_cast<std::size_t>(i) * size;
+            if (get<std::int32_t>(record) < 0) {
+                for (const FieldInfo& f : file->m_fields)
+                    if (isMemoField(f.type) && file->m_memo) file->m_memo->release(get<std::int32_t>(record + f.offset));
+                continue;
+            }
+            if (live != i) std::memmove(buffer.data() + static_cast<std::size_t>(live) * size, record, size);
+            ++live;
+        }
+        if (live > 0 && kept != start)
+            if (const int rc = file->m_data.write(file->recordOffset(kept), buffer.data(),
+                                                  static_cast<std::size_t>(live) * size);
+                rc != 0)
+                return fail(rc);
+        kept += live;
+    }
+    if (kept != count) {
+        if (const int rc = file->m_data.writeInt32(kOffCount, static_cast<std::int32_t>(kept)); rc != 0)
+            return fail(rc);
+        if (const int rc = file->m_data.raw().truncate(file->recordOffset(kept)); rc != 0) return fail(rc);
+    }
+    return succeed();
+}
+
+// ---- fields ------------------------------------------------------------------------------------
+
+Value RecordStore::readField(std::string_view name)
+{
+    RecordFile* file = m_underTest.file ? m_underTest.file : m_current;
+    if (!file) {
+        raiseFatal(FatalError::noCurrentFile());
+        return {};
+    }
+    const int index = file->fieldIndex(name);
+    if (index < 0) {
+        raiseFatal(FatalError::noSuchField());
+        return {};
+    }
+    return readFieldAt(*file, index);
+}
+
+Value RecordStore::readField(int number)
+{
+    RecordFile* file = m_underTest.file ? m_underTest.file : m_current;
+    if (!file) {
+        raiseFatal(FatalError::noCurrentFile());
+        return {};
+    }
+    if (number < 1 || number > static_cast<int>(file->m_fields.size())) {
+        raiseFatal(FatalError::noSuchField());
+        return {};
+    }
+    return readFieldAt(*file, number - 1);
+}
+
+Value RecordStore::readFieldBy(const Value& field)
+{
+    if (field.holds<std::string>()) return readField(std::string_view(field.text()));
+    if (field.isNumber()) {
+        const double n = field.toDouble();
+        return readField(n >= INT32_MIN && n <= INT32_MAX ? static_cast<int>(n) : 0);
+    }
+    raiseFatal(FatalError::wrongArgumentType());
+    return {};
+}
+
+Value RecordStore::readFieldAt(RecordFile& file, int index)
+{
+    const FieldInfo& f = file.m_fields[static_cast<std::size_t>(index)];
+    int error = 0;
+    if (m_underTest.bytes) {
+        Value v = file.decodeField(f, m_underTest.bytes + f.offset, &error);
+        if (error != 0) return fail(error), Value::emptyOf(f.type);
+        return succeed(), v;
+    }
+    const std::int64_t at = file.m_current;
+    if (at < 0) return fail(err::NoCurrentRecord), Value::emptyOf(f.type);
+    ScopedLock lock;
+    if (const int rc = file.lockByte(file.recordOffset(at), lock); rc != 0) return fail(rc), Value::emptyOf(f.type);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));
+    if (file.m_data.readExact(file.recordOffset(at) + static_cast<std::uint64_t>(f.offset), bytes.data(),
+                              bytes.size(), err::SeekFailed) != 0)
+        return fail(err::SeekFailed), Value::emptyOf(f.type);
+    Value v = file.decodeField(f, bytes.data(), &error);
+    if (error != 0) return fail(error), Value::emptyOf(f.type);
+    return succeed(), v;
+}
+
+// ---- scans -------------------------------------------------------------------------------------
+
+int RecordStore::forEachBatch(RecordFile& file, std::int32_t count,
+                              const std::function<bool(std::int64_t, std::uint8_t*)>& visit)
+{
+    const std::size_t size = static_cast<std::size_t>(file.m_recordSize);
+    const std::int64_t batch = batchRecords(file.m_recordSize);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(batch, count)) * size);
+    const RecordUnderTest saved = m_underTest;
+    for (std::int64_t start = 0; start < count; start += batch) {
+        const std::int64_t n = std::min<std::int64_t>(batch, count - start);
+        if (const int rc = file.m_data.readExact(file.recordOffset(start), buffer.data(),
+                                                 static_cast<std::size_t>(n) * size, err::RecordReadFailed);
+            rc != 0) {
+            m_underTest = saved;
+            return rc;
+        }
+        for (std::int64_t i = 0; i < n; ++i) {
+            std::uint8_t* record = buffer.data() + static_cast<std::size_t>(i) * size;
+            m_underTest = {&file, record};
+            if (!visit(start + i, record)) {
+                m_underTest = saved;
+                return 0;
+            }
+        }
+    }
+    m_underTest = saved;
+    return 0;
+}
+
+bool RecordStore::find(const Condition& condition)
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    ScopedLock countLock;
+    if (const int rc = file->lockByte(kOffCount, countLock); rc != 0) return fail(rc);
+    std::int32_t count = 0;
+    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+    const std::int64_t start = std::max<std::int64_t>(file->m_current, 0);
+    if (count < 1 || start >= count) return fail(0);
+
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize));
+    const RecordUnderTest saved = m_underTest;
+    for (std::int64_t i = start; i < count; ++i) {
+        ScopedLock lock;
+        if (const int rc = file->lockByte(file->recordOffset(i), lock); rc != 0) return fail(rc);
+        if (const int rc = file->m_data.readExact(file->recordOffset(i), record.data(), record.size(),
+                                                  err::RecordReadFailed);
+            rc != 0)
+            return fail(rc);
+        m_underTest = {file, record.data()};
+        const bool match = condition();
+        m_underTest = saved;
+        if (match) {
+            file->m_current = i;
+            return succeed();
+        }
+    }
+    return fail(0);
+}
+
+double RecordStore::sum(const ValueExpression& expression, const Condition& condition)
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return 0;
+    ScopedLock whole;
+    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc), 0;
+    std::int32_t count = 0;
+    if (file->readCount(&count) != 0) return fail(err::CountReadFailed), 0;
+    double total = 0;
+    const int rc = forEachBatch(*file, count, [&](std::int64_t, std::uint8_t*) {
+        if (!condition()) return true;
+        const Value v = expression();
+        if (!v.isNumber()) {
+            raiseFatal(FatalError::wrongArgumentType());
+            return true;
+        }
+        total += v.toDouble();
+        return true;
+    });
+    if (rc != 0) return fail(rc), 0;
+    succeed();
+    return total;
+}
+
+bool RecordStore::scan(const RecordVisitor& visitor)
+{
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    ScopedLock whole;
+    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
+    std::int32_t count = 0;
+    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+    succeed();
+    const int rc = forEachBatch(*file, count, [&](std::int64_t index, std::uint8_t* record) {
+        return visitor(RecordView(*this, *file, record, index));
+    });
+    return rc == 0 ? succeed() : fail(rc);
+}
+
+bool RecordStore::setPassword(std::string_view password)
+{
+    if (password == "?") return fail(err::BadPassword);
+    RecordFile* file = requireCurrent();
+    if (!file) return false;
+    ScopedLock whole;
+    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
+    const std::string oldPassword = file->m_data.password();
+    if (reencipher(file->m_data.raw(), oldPassword, password) != 0) return fail(err::PasswordChangeFailed);
+    if (file->m_memo && reencipher(file->m_memo->file().raw(), oldPassword, password) != 0)
+        return fail(err::PasswordChangeFailed);
+    file->m_data.setPassword(password);
+    if (file->m_memo) file->m_memo->file().setPassword(password);
+
+    std::uint8_t verifier[kVerifierArea] = {};
+    if (!password.empty()) {
+        const std::string v = passwordVerifier(password);
+        std::memcpy(verifier, v.data(), std::min(v.size(), kVerifierArea));
+    }
+    if (file->m_data.raw().writeAt(0, password.empty() ? kMagicPlain : kMagicCiphered, 4) != 0 ||
+        file->m_data.write(kOffVerifier, verifier, kVerifierArea) != 0)
+        return fail(err::PasswordChangeFailed);
+    return succeed();
+}
+
+} // namespace lumo::store

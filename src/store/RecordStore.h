@@ -1,0 +1,128 @@
+#pragma once
+
+#include "store/Condition.h"
+#include "store/FatalError.h"
+#include "store/FieldDef.h"
+#include "store/RecordFile.h"
+#include "store/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo::store {
+
+class RecordStore;
+
+// One record handed to a scan visitor.
+class RecordView
+{
+public:
+    std::int64_t index() const { return m_index; } // 0-based position in the file
+    std::int32_t id() const;                       // negative when marked deleted
+    // A field by 1-based number, read as readField reads it.
+    Value field(int number) const;
+
+private:
+    friend class RecordStore;
+    RecordView(RecordStore& store, RecordFile& file, const std::uint8_t* bytes, std::int64_t index)
+        : m_store(store), m_file(file), m_bytes(bytes), m_index(index)
+    {
+    }
+    RecordStore& m_store;
+    RecordFile& m_file;
+    const std::uint8_t* m_bytes;
+    std::int64_t m_index;
+};
+
+// Returns false to end the scan early.
+using RecordVisitor = std::function<bool(const RecordView&)>;
+
+// Options of open. The program itself passes only the password.
+struct OpenOptions
+{
+    std::string alias;
+    std::optional<int> readOnly;  // 1 = read-only
+    std::optional<int> shareMode; // 1 or omitted: others may read and write; 2: may not read;
+                                  // 3: may not write; other values: exclusive
+    std::string password;         // raw bytes; empty = none
+};
+
+// The process's record files: the list of open files, the current file and its current record,
+// and the last error. Every record operation acts on the current file. Texts (field names, Text
+// values) are GBK bytes; file names and paths are UTF-8.
+class RecordStore
+{
+public:
+    explicit RecordStore(FatalHandler fatal = defaultFatalHandler);
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    bool create(const std::string& fileName, const std::vector<FieldDef>& fields);
+    bool open(const std::string& fileName, const OpenOptions& options = {});
+    bool open(const std::string& fileName, std::string_view password);
+    void close(std::string_view name = {});
+    bool select(std::string_view name);
+
+    std::int32_t recordCount();
+    bool goTo(std::int64_t number);
+    void goFirst();
+    bool isBeforeFirst();
+    bool isAfterLast();
+
+    bool addRecord(const std::vector<Value>& values);
+    bool modifyRecord(const std::vector<Value>& values);
+    bool deleteRecord();
+    bool purgeDeleted();
+
+    Value readField(std::string_view name);
+    Value readField(int number);
+    // A field named by a value: a text is a name, a number a 1-based field number (a real number
+    // is cut to an integer); anything else is a fatal error.
+    Value readFieldBy(const Value& field);
+
+    bool find(const Condition& condition);
+    double sum(const ValueExpression& expression, const Condition& condition = Condition(true));
+    bool setPassword(std::string_view password);
+
+    // Reads every record of the current file in order, under one whole-file lock, in batches of
+    // at most 163840 bytes. Inside the visitor readField reads the visited record. Changes nothing.
+    bool scan(const RecordVisitor& visitor);
+
+    int lastError() const { return m_lastError; }
+    RecordFile* current() { return m_current; }
+    const std::vector<std::unique_ptr<RecordFile>>& openFiles() const { return m_files; }
+    void setFatalHandler(FatalHandler handler) { m_fatal = std::move(handler); }
+
+private:
+    friend class RecordView;
+
+    bool fail(int code);
+    bool succeed();
+    RecordFile* find(std::string_view name) const;
+    RecordFile* requireCurrent();
+    bool checkValues(const RecordFile& file, const std::vector<Value>& values);
+    Value readFieldAt(RecordFile& file, int index);
+    void raiseFatal(const FatalError& error);
+    // Visits the records from the first in batches; the visitor may stop the walk.
+    int forEachBatch(RecordFile& file, std::int32_t count,
+                     const std::function<bool(std::int64_t index, std::uint8_t* record)>& visit);
+
+    std::vector<std::unique_ptr<RecordFile>> m_files;
+    RecordFile* m_current = nullptr;
+    int m_lastError = 0;
+    FatalHandler m_fatal;
+
+    // The record a Condition, a value expression or a scan visitor is looking at.
+    struct RecordUnderTest
+    {
+        RecordFile* file = nullptr;
+        const std::uint8_t* bytes = nullptr;
+    };
+    RecordUnderTest m_underTest;
+};
+
+} // namespace lumo::store

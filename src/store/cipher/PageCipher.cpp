@@ -1,0 +1,158 @@
+#include "store/cipher/PageCipher.h"
+
+#include "store/cipher/Md5.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace lumo::store {
+
+namespace {
+
+constexpr std::size_t kMagicSize = 4;
+// Bytes of each page stream that are dropped before the one for page offset 0.
+constexpr std::size_t kStreamLead = 36;
+constexpr std::uint64_t kNoPage = std::numeric_limits<std::uint64_t>::max();
+// Page numbers are 32-bit, so nothing at or past this file offset can be enciphered.
+constexpr std::uint64_t kAddressableEnd = (std::uint64_t(1) << 32) * PageCipher::kPageSize;
+
+std::string_view checkedPassword(std::string_view password)
+{
+    if (password.empty()) throw std::invalid_argument("a page cipher needs a non-empty password");
+    return password;
+}
+
+void storeLittleEndian(char* out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// data ^= stream, eight bytes at a time where possible.
+void xorBytes(std::uint8_t* data, const std::uint8_t* stream, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, data + i, 8);
+        std::memcpy(&b, stream + i, 8);
+        a ^= b;
+        std::memcpy(data + i, &a, 8);
+    }
+    for (; i < n; ++i)
+        data[i] ^= stream[i];
+}
+
+} // namespace
+
+std::string passwordVerifier(std::string_view password)
+{
+    if (password.empty()) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto digest = md5(password);
+    std::string text;
+    text.reserve(2 * digest.size());
+    for (auto it = digest.rbegin(); it != digest.rend(); ++it) {
+        text += kHex[*it >> 4];
+        text += kHex[*it & 0x0f];
+    }
+    return text;
+}
+
+PageCipher::PageCipher(std::string_view password)
+    : m_base(checkedPassword(password)), m_cache(kCachedPages, CachedPage{kNoPage, 0, {}})
+{
+    const std::string verifier = passwordVerifier(password);
+    std::copy(verifier.begin(), verifier.end(), m_pageKey.begin() + 4);
+}
+
+void PageCipher::apply(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length)
+{
+    if (length == 0) return;
+    if (fileOffset >= kAddressableEnd || length > kAddressableEnd - fileOffset)
+        throw std::out_of_range("file range lies beyond the last addressable page");
+
+    std::uint64_t offset = fileOffset;
+    std::size_t remaining = length;
+    if (offset < kMagicSize) {
+        const std::size_t plain = std::min<std::size_t>(kMagicSize - offset, remaining);
+        offset += plain;
+        data += plain;
+        remaining -= plain;
+    }
+
+    // A call larger than the whole cache is a bulk pass (a sequential read or write).
+    // Its fully covered pages are unlikely to come back soon, and caching them as
+    // most recent would push out the header and tail pages that small accesses keep
+    // returning to, so they enter the cache as its oldest entry instead.
+    const bool bulk = remaining > kCachedPages * kPageSize;
+
+    while (remaining > 0) {
+        const std::uint64_t page = offset / kPageSize;
+        const std::size_t within = static_cast<std::size_t>(offset % kPageSize);
+        const std::size_t n = std::min(kPageSize - within, remaining);
+        const std::size_t firstEnciphered = page == 0 ? kMagicSize : 0;
+        const bool wholePage = within == firstEnciphered && within + n == kPageSize;
+
+        const std::uint8_t* stream = pageStream(page, bulk && wholePage);
+        xorBytes(data, stream + within, n);
+
+        offset += n;
+        data += n;
+        remaining -= n;
+    }
+}
+
+const std::uint8_t* PageCipher::pageStream(std::uint64_t page, bool insertAsOldest)
+{
+    for (CachedPage& entry : m_cache) {
+        if (entry.page == page) {
+            entry.lastUse = ++m_clock;
+            return entry.stream.data();
+        }
+    }
+
+    // Least recently used entry; unused entries and bulk pages have lastUse 0.
+    CachedPage* victim = &m_cache.front();
+    for (CachedPage& entry : m_cache)
+        if (entry.lastUse < victim->lastUse) victim = &entry;
+
+    // Mark the entry empty first so an exception below cannot leave a half-filled
+    // stream labelled with a page number.
+    victim->page = kNoPage;
+    fillPageStream(static_cast<std::uint32_t>(page), victim->stream.data());
+    victim->page = page;
+    victim->lastUse = insertAsOldest ? 0 : ++m_clock;
+    return victim->stream.data();
+}
+
+void PageCipher::fillPageStream(std::uint32_t page, std::uint8_t* out)
+{
+    const std::uint32_t word = baseWord(page);
+    storeLittleEndian(m_pageKey.data(), word);
+    storeLittleEndian(m_pageKey.data() + 36, word ^ page);
+
+    Rc4 rc4(std::string_view(m_pageKey.data(), m_pageKey.size()));
+    rc4.skip(kStreamLead);
+    rc4.generate(out, kPageSize);
+}
+
+std::uint32_t PageCipher::baseWord(std::uint32_t page)
+{
+    const std::size_t end = (std::size_t(page) + 1) * 4;
+    if (m_baseStream.size() < end) {
+        // Grow geometrically so a sequential pass extends the stream only now and then.
+        const std::size_t oldSize = m_baseStream.size();
+        const std::size_t newSize = std::max({end, oldSize * 2, std::size_t(4096)});
+        m_baseStream.resize(newSize);
+        m_base.generate(m_baseStream.data() + oldSize, newSize - oldSize);
+    }
+    const std::uint8_t* p = m_baseStream.data() + std::size_t(page) * 4;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+} // namespace lumo::store

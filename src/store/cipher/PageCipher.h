@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/cipher/Rc4.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo::store {
+
+// The password check value stored in a protected record file: the MD5 digest of the
+// password's bytes, its bytes taken from last to first, each as two lower-case hex
+// digits (32 characters). An empty password gives an empty string.
+std::string passwordVerifier(std::string_view password);
+
+// Enciphers and deciphers the bytes of a password-protected record file.
+//
+// The file is split into 4096-byte pages, each XORed with its own RC4 stream whose
+// key is derived from the password and the page number, so any byte range can be
+// processed on its own. The first four bytes of the file (its magic) stay plain.
+// Enciphering and deciphering are the same operation.
+//
+// Not thread-safe; copy the object to use it from several threads.
+class PageCipher
+{
+public:
+    static constexpr std::size_t kPageSize = 4096;
+
+    // The password is taken as raw bytes; it must be 1 to 256 bytes long, otherwise
+    // std::invalid_argument is thrown.
+    explicit PageCipher(std::string_view password);
+
+    // Enciphers or deciphers in place the bytes that sit in the file at
+    // fileOffset .. fileOffset + length - 1. Throws std::out_of_range when the range
+    // reaches past the last page a 32-bit page number can address.
+    void apply(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length);
+
+private:
+    static constexpr std::size_t kCachedPages = 8;
+
+    struct CachedPage
+    {
+        std::uint64_t page;
+        std::uint64_t lastUse;
+        // Stream bytes from 36 on, so index o serves the byte at offset o of the page.
+        std::array<std::uint8_t, kPageSize> stream;
+    };
+
+    const std::uint8_t* pageStream(std::uint64_t page, bool insertAsOldest);
+    void fillPageStream(std::uint32_t page, std::uint8_t* out);
+    std::uint32_t baseWord(std::uint32_t page);
+
+    // Keystream of the password's own key schedule, continued on demand; the bytes
+    // produced so far are kept in m_baseStream (4 per page).
+    Rc4 m_base;
+    std::vector<std::uint8_t> m_baseStream;
+    // Page key: 4 bytes of page word, the 32 verifier characters, 4 bytes of page
+    // word XOR page number. Only the two ends change from page to page.
+    std::array<char, 40> m_pageKey{};
+    std::vector<CachedPage> m_cache;
+    std::uint64_t m_clock = 0;
+};
+
+} // namespace lumo::store
