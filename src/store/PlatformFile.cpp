@@ -57,11 +57,11 @@ int fileError(int e)
     case ENOENT: return err::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-    case EISDIR: return err::BadPath;
+    case ELOOP: return err::BadPath;
     case EMFILE:
     case ENFILE: return err::TooManyOpenFiles;
     case EACCES:
+    case EISDIR:
     case EPERM:
     case EROFS: return err::AccessDenied;
     case EBADF: return err::InvalidHandle;

@@ -428,7 +428,7 @@ bool RecordStore::purgeDeleted()
             if (live != i) std::memmove(buffer.data() + static_cast<std::size_t>(live) * size, record, size);
             ++live;
         }
-        if (live > 0 && kept != start)
+        if (live > 0 && (kept != start || live != n))
             if (const int rc = file->m_data.write(file->recordOffset(kept), buffer.data(),
                                                   static_cast<std::size_t>(live) * size);
                 rc != 0)
