@@ -17,6 +17,8 @@ namespace {
 
 // recordCount waits this long for the header's count lock; every other lock fails at once.
 constexpr int kCountLockWaitMs = 2000;
+// The key schedule takes at most this many password bytes.
+constexpr std::size_t kMaxPasswordBytes = 256;
 // setPassword re-enciphers a file in steps of this many bytes.
 constexpr std::size_t kReencipherStep = 10240;
 
@@ -179,7 +181,8 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
         return fail(err::NotRecordFile);
     const bool ciphered = std::memcmp(head, kMagicCiphered, 4) == 0;
     if (!ciphered && std::memcmp(head, kMagicPlain, 4) != 0) return fail(err::NotRecordFile);
-    if (ciphered != !options.password.empty()) return fail(err::WrongPassword);
+    if (ciphered != !options.password.empty() || options.password.size() > kMaxPasswordBytes)
+        return fail(err::WrongPassword);
     if (ciphered) {
         rf.m_data.setPassword(options.password);
         rf.m_data.cipher()->apply(0, head, sizeof head);
@@ -609,7 +612,7 @@ bool RecordStore::scan(const RecordVisitor& visitor)
 
 bool RecordStore::setPassword(std::string_view password)
 {
-    if (password == "?") return fail(err::BadPassword);
+    if (password == "?" || password.size() > kMaxPasswordBytes) return fail(err::BadPassword);
     RecordFile* file = requireCurrent();
     if (!file) return false;
     ScopedLock whole;
