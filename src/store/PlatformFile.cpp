@@ -103,7 +103,7 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
     return *this;
 }
 
-int PlatformFile::open(const std::string& path, Mode mode)
+int PlatformFile::open(const std::string& path, Mode mode, Share share)
 {
     close();
     const std::wstring name = toNativePath(path).wstring();
@@ -114,8 +114,15 @@ int PlatformFile::open(const std::string& path, Mode mode)
         access = GENERIC_WRITE;
         disposition = CREATE_ALWAYS;
     }
-    const DWORD share = mode == Mode::CreateWrite ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    HANDLE h = CreateFileW(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD shareFlags = 0;
+    switch (share) {
+    case Share::ReadWrite: shareFlags = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+    case Share::WriteOnly: shareFlags = FILE_SHARE_WRITE; break;
+    case Share::ReadOnly: shareFlags = FILE_SHARE_READ; break;
+    case Share::None: shareFlags = 0; break;
+    }
+    if (mode == Mode::CreateWrite) shareFlags = 0;
+    HANDLE h = CreateFileW(name.c_str(), access, shareFlags, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fileError(GetLastError());
     m_handle = h;
     m_writable = mode != Mode::Read;
@@ -224,7 +231,7 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
     return *this;
 }
 
-int PlatformFile::open(const std::string& path, Mode mode)
+int PlatformFile::open(const std::string& path, Mode mode, Share)
 {
     close();
     const std::string name = toNativePath(path).string();

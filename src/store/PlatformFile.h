@@ -19,6 +19,16 @@ public:
         CreateWrite, // new or emptied file, writing only
     };
 
+    // What other opens of the file may do meanwhile. Windows enforces it when the file is opened;
+    // POSIX systems have no such deny modes, so there it is not enforced.
+    enum class Share
+    {
+        ReadWrite, // others may read and write
+        WriteOnly, // others may not read
+        ReadOnly,  // others may not write
+        None,      // exclusive
+    };
+
     PlatformFile() = default;
     ~PlatformFile();
     PlatformFile(PlatformFile&& other) noexcept;
@@ -26,7 +36,7 @@ public:
     PlatformFile(const PlatformFile&) = delete;
     PlatformFile& operator=(const PlatformFile&) = delete;
 
-    int open(const std::string& path, Mode mode);
+    int open(const std::string& path, Mode mode, Share share = Share::ReadWrite);
     void close();
     bool isOpen() const;
     bool isWritable() const { return m_writable; }

@@ -166,8 +166,12 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
     rf.m_readOnly = options.readOnly.value_or(0) == 1;
     const int share = options.shareMode.value_or(1);
     rf.m_takesLocks = share == 1 || share == 3;
-    if (const int rc = rf.m_data.raw().open(path, rf.m_readOnly ? PlatformFile::Mode::Read
-                                                                 : PlatformFile::Mode::ReadWrite);
+    const PlatformFile::Share shareMode = share == 1   ? PlatformFile::Share::ReadWrite
+                                          : share == 2 ? PlatformFile::Share::WriteOnly
+                                          : share == 3 ? PlatformFile::Share::ReadOnly
+                                                       : PlatformFile::Share::None;
+    if (const int rc = rf.m_data.raw().open(
+            path, rf.m_readOnly ? PlatformFile::Mode::Read : PlatformFile::Mode::ReadWrite, shareMode);
         rc != 0)
         return fail(rc);
 

@@ -26,6 +26,13 @@ namespace {
 
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
+// What a byte that starts no valid character decodes to. The single byte 0x80 is the euro sign in
+// the Windows form of GBK, so texts typed there keep it; anything else becomes U+FFFD.
+std::string_view undecodable(char byte)
+{
+    return static_cast<unsigned char>(byte) == 0x80 ? std::string_view("\xE2\x82\xAC") : replacementCharacter;
+}
+
 // Strict UTF-8 check: rejects stray continuation bytes, truncated sequences, overlong forms,
 // surrogates and values above U+10FFFF. Done here rather than left to the system converter so that
 // every platform rejects exactly the same inputs.
@@ -202,7 +209,7 @@ std::string gbkToUtf8(std::string_view gbk)
             out += piece;
             pos += length;
         } else {
-            out += replacementCharacter;
+            out += undecodable(gbk[pos]);
             ++pos;
         }
     }
@@ -210,7 +217,7 @@ std::string gbkToUtf8(std::string_view gbk)
     thread_local IconvConverter converter("UTF-8", "GB18030");
     out.reserve(gbk.size() * 3 / 2);
     while (!converter.convert(gbk, out) && !gbk.empty()) {
-        out += replacementCharacter;
+        out += undecodable(gbk.front());
         gbk.remove_prefix(1);
     }
 #endif
