@@ -53,13 +53,17 @@ std::string selectName(DataFile file)
 const std::vector<store::FieldDef>& schema(DataFile file)
 {
     using store::FieldType;
-    static const std::vector<store::FieldDef> user = {text(field::account(), 20), text(field::password(), 20)};
-    static const std::vector<store::FieldDef> entry = {
-        typed(field::date(), FieldType::DateTime), text(field::person(), 20),
-        text(field::type(), 20),                   typed(field::amount(), FieldType::Double),
-        text(field::category(), 512),              text(field::counterparty(), 512),
-        text(field::note(), 512)};
-    static const std::vector<store::FieldDef> party = {text(field::partyName(), 20), text(field::gender(), 20)};
+    static const std::vector<store::FieldDef> user = {text(field::account(), 20),
+                                                      text(field::password(), 20)};
+    static const std::vector<store::FieldDef> entry = {typed(field::date(), FieldType::DateTime),
+                                                       text(field::person(), 20),
+                                                       text(field::type(), 20),
+                                                       typed(field::amount(), FieldType::Double),
+                                                       text(field::category(), 512),
+                                                       text(field::counterparty(), 512),
+                                                       text(field::note(), 512)};
+    static const std::vector<store::FieldDef> party = {text(field::partyName(), 20),
+                                                       text(field::gender(), 20)};
     static const std::vector<store::FieldDef> category = {text(field::category(), 20)};
     static const std::vector<store::FieldDef> counterparty = {text(field::counterparty(), 20)};
     switch (file) {
@@ -76,7 +80,8 @@ bool makeDataFolder(const std::string& runDir)
 {
     const std::string folder = dataFolder(runDir);
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(std::u8string(folder.begin(), folder.end())), ec);
+    std::filesystem::create_directories(std::filesystem::path(std::u8string(folder.begin(), folder.end())),
+                                        ec);
     return !ec;
 }
 

@@ -20,8 +20,8 @@ enum class DataFile
     Counterparty, // save2.edb: counterparties
 };
 
-inline constexpr DataFile kAllDataFiles[] = {DataFile::User, DataFile::Entry, DataFile::Party, DataFile::Category,
-                                             DataFile::Counterparty};
+inline constexpr DataFile kAllDataFiles[] = {DataFile::User, DataFile::Entry, DataFile::Party,
+                                             DataFile::Category, DataFile::Counterparty};
 
 // The data folder: the run directory (the program's folder, no trailing separator) + "/data".
 std::string dataFolder(const std::string& runDir);

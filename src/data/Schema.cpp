@@ -4,11 +4,11 @@
 
 namespace lumo::data::field {
 
-#define LUMO_FIELD(function, utf8)                                                                                     \
-    const std::string& function()                                                                                      \
-    {                                                                                                                  \
-        static const std::string name = text::gbk(utf8);                                                               \
-        return name;                                                                                                   \
+#define LUMO_FIELD(function, utf8)                                                                           \
+    const std::string& function()                                                                            \
+    {                                                                                                        \
+        static const std::string name = text::gbk(utf8);                                                     \
+        return name;                                                                                         \
     }
 
 LUMO_FIELD(account, "账号")

@@ -14,9 +14,9 @@ class Condition
 public:
     Condition(bool constant) : m_constant(constant) {}
     template <class F>
-        requires(std::is_invocable_r_v<bool, F&> && !std::is_same_v<std::decay_t<F>, Condition> &&
-                 !std::is_same_v<std::decay_t<F>, bool>)
-    Condition(F f) : m_test(std::move(f))
+    requires(std::is_invocable_r_v<bool, F&> && !std::is_same_v<std::decay_t<F>, Condition> &&
+             !std::is_same_v<std::decay_t<F>, bool>) Condition(F f)
+        : m_test(std::move(f))
     {
     }
 

@@ -20,13 +20,15 @@ std::string_view errorMessage(int code)
     case err::NoFields: return "字段数目必须大于 0 ";
     case err::BadFieldType: return "无效的字段类型";
     case err::BadFieldName:
-        return "无效的字段名称。名称首字符必须为全半角字母或汉字，其他字符必须为全半角字母、全半角数字或汉字。"
+        return "无效的字段名称。名称首字符必须为全半角字母或汉字，其他字符必须为全半角字母、全半角数字或汉字"
+               "。"
                "名称长度必须小于 16 字符";
     case err::BadFieldWidth: return "无效的字段尺寸";
     case err::DuplicateFieldName: return "存在重复的字段名称";
     case err::NotRecordFile: return "指定文件不是数据库文件";
     case err::VersionTooHigh: return "指定数据库文件版本太高，无法读入，请升级系统软件";
-    case err::BadAlias: return "无效的别名。别名首字符必须为全半角字母或汉字，其他字符必须为全半角字母、全半角数字或汉字";
+    case err::BadAlias:
+        return "无效的别名。别名首字符必须为全半角字母或汉字，其他字符必须为全半角字母、全半角数字或汉字";
     case err::NotOpen: return "当前未打开数据库";
     case err::LockFailed: return "加锁失败";
     case err::UnlockFailed: return "解锁失败";

@@ -113,8 +113,8 @@ bool decodeMemoHeader(const std::uint8_t* in, MemoHeader& out)
     out.blockCount = get<std::int32_t>(in + kOffBlockCount);
     out.freeCount = get<std::int32_t>(in + kOffFreeCount);
     out.firstFree = get<std::int32_t>(in + kOffFirstFree);
-    return out.blockCount >= 1 && out.freeCount >= 0 && out.freeCount < out.blockCount && out.firstFree >= 0 &&
-           out.firstFree < out.blockCount;
+    return out.blockCount >= 1 && out.freeCount >= 0 && out.freeCount < out.blockCount &&
+           out.firstFree >= 0 && out.firstFree < out.blockCount;
 }
 
 } // namespace lumo::store::format

@@ -25,7 +25,8 @@ int MemoFile::create(const std::string& path, double created)
     return f.writeAt(0, block, kBlockSize) == 0 ? 0 : err::MemoCreateFailed;
 }
 
-int MemoFile::open(const std::string& path, bool readOnly, std::string_view password, std::int32_t dataVersion)
+int MemoFile::open(const std::string& path, bool readOnly, std::string_view password,
+                   std::int32_t dataVersion)
 {
     if (m_file.raw().open(path, readOnly ? PlatformFile::Mode::Read : PlatformFile::Mode::ReadWrite) != 0)
         return err::MemoOpenFailed;
@@ -76,7 +77,8 @@ int MemoFile::storeCounts(const MemoHeader& h)
 int MemoFile::readBlock(std::int32_t number, Block& b)
 {
     std::uint8_t raw[kBlockSize];
-    const int rc = m_file.readExact(static_cast<std::uint64_t>(number) * kBlockSize, raw, kBlockSize, err::MemoDamaged);
+    const int rc =
+        m_file.readExact(static_cast<std::uint64_t>(number) * kBlockSize, raw, kBlockSize, err::MemoDamaged);
     if (rc != 0) return rc;
     b.prev = get<std::int32_t>(raw + kOffBlockPrev);
     b.next = get<std::int32_t>(raw + kOffBlockNext);
@@ -100,7 +102,8 @@ int MemoFile::setLink(std::int32_t number, std::size_t linkOffset, std::int32_t 
     return m_file.writeInt32(static_cast<std::uint64_t>(number) * kBlockSize + linkOffset, value);
 }
 
-int MemoFile::chain(std::int32_t first, std::int32_t blockCount, bool strict, std::vector<std::int32_t>& blocks)
+int MemoFile::chain(std::int32_t first, std::int32_t blockCount, bool strict,
+                    std::vector<std::int32_t>& blocks)
 {
     std::unordered_set<std::int32_t> seen;
     for (std::int32_t b = first; b != 0;) {
@@ -146,7 +149,8 @@ int MemoFile::write(std::int32_t oldFirst, std::string_view value, std::int32_t*
     chain(oldFirst, h.blockCount, false, old);
 
     const std::size_t need = (value.size() + kBlockData - 1) / kBlockData;
-    std::vector<std::int32_t> blocks(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(need, old.size())));
+    std::vector<std::int32_t> blocks(old.begin(),
+                                     old.begin() + static_cast<std::ptrdiff_t>(std::min(need, old.size())));
     while (blocks.size() < need) {
         std::int32_t taken = 0;
         if (h.freeCount > 0 && h.firstFree > 0) {
@@ -219,7 +223,8 @@ int MemoFile::trimFreeTail(MemoHeader& h)
     };
     std::unordered_map<std::int32_t, Links> links;
     for (std::size_t i = 0; i < freeBlocks.size(); ++i)
-        links[freeBlocks[i]] = {i == 0 ? 0 : freeBlocks[i - 1], i + 1 < freeBlocks.size() ? freeBlocks[i + 1] : 0};
+        links[freeBlocks[i]] = {i == 0 ? 0 : freeBlocks[i - 1],
+                                i + 1 < freeBlocks.size() ? freeBlocks[i + 1] : 0};
 
     const std::int32_t oldCount = h.blockCount;
     while (h.blockCount > 1) {

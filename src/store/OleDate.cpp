@@ -85,8 +85,8 @@ double now()
 #else
     localtime_r(&t, &local);
 #endif
-    return fromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                      local.tm_sec});
+    return fromCivil(
+        {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
 }
 
 std::string isoText(double days)

@@ -122,7 +122,8 @@ int PlatformFile::open(const std::string& path, Mode mode, Share share)
     case Share::None: shareFlags = 0; break;
     }
     if (mode == Mode::CreateWrite) shareFlags = 0;
-    HANDLE h = CreateFileW(name.c_str(), access, shareFlags, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(name.c_str(), access, shareFlags, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fileError(GetLastError());
     m_handle = h;
     m_writable = mode != Mode::Read;
@@ -243,7 +244,9 @@ int PlatformFile::open(const std::string& path, Mode mode, Share)
     }
     const int fd = ::open(name.c_str(), flags, 0644);
     if (fd < 0) return fileError(errno);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return err::AccessDenied;
@@ -299,7 +302,9 @@ int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t 
 
 int PlatformFile::size(std::uint64_t* length)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(m_fd, &st) != 0) return fileError(errno);
     *length = static_cast<std::uint64_t>(st.st_size);
     return 0;
@@ -318,7 +323,9 @@ namespace {
 // descriptor of the same file closing elsewhere in the process leaves them in place.
 int setLock(int fd, short type, std::uint64_t offset, std::uint64_t length)
 {
-    struct flock fl{};
+    struct flock fl
+    {
+    };
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);

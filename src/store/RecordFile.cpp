@@ -59,7 +59,8 @@ Value RecordFile::decodeField(const FieldInfo& f, const std::uint8_t* p, int* er
     case FieldType::DateTime: return Value(DateTime{ole::clampDays(get<double>(p))});
     case FieldType::SubPointer: return Value(SubPointer{get<std::int32_t>(p)});
     case FieldType::Text: {
-        const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, static_cast<std::size_t>(f.width)));
+        const auto* end =
+            static_cast<const std::uint8_t*>(std::memchr(p, 0, static_cast<std::size_t>(f.width)));
         const std::size_t n = end ? static_cast<std::size_t>(end - p) : static_cast<std::size_t>(f.width);
         return Value(std::string(reinterpret_cast<const char*>(p), n));
     }

@@ -207,7 +207,8 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
         return fail(err::NotRecordFile);
     rf.m_fields.resize(static_cast<std::size_t>(fieldCount));
     for (std::size_t i = 0; i < rf.m_fields.size(); ++i)
-        if (!decodeDescriptor(table.data() + i * kDescriptorSize, rf.m_fields[i])) return fail(err::NotRecordFile);
+        if (!decodeDescriptor(table.data() + i * kDescriptorSize, rf.m_fields[i]))
+            return fail(err::NotRecordFile);
     if (!fieldsFitRecord(rf.m_fields, h.recordSize)) return fail(err::NotRecordFile);
     rf.m_version = h.version;
     rf.m_recordSize = h.recordSize;
@@ -219,15 +220,18 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
         if (rf.m_readOnly) return fail(err::FileSizeError);
         if (const int rc = rf.m_data.writeInt32(kOffCount, static_cast<std::int32_t>(complete)); rc != 0)
             return fail(rc);
-        if (const int rc = rf.m_data.raw().truncate(rf.recordOffset(static_cast<std::int64_t>(complete))); rc != 0)
+        if (const int rc = rf.m_data.raw().truncate(rf.recordOffset(static_cast<std::int64_t>(complete)));
+            rc != 0)
             return fail(rc);
     } else if (!rf.m_readOnly && length > rf.recordOffset(h.count)) {
         if (const int rc = rf.m_data.raw().truncate(rf.recordOffset(h.count)); rc != 0) return fail(rc);
     }
 
-    if (std::any_of(rf.m_fields.begin(), rf.m_fields.end(), [](const FieldInfo& f) { return isMemoField(f.type); })) {
+    if (std::any_of(rf.m_fields.begin(), rf.m_fields.end(),
+                    [](const FieldInfo& f) { return isMemoField(f.type); })) {
         rf.m_memo = std::make_unique<MemoFile>();
-        if (const int rc = rf.m_memo->open(memoFileName(name), rf.m_readOnly, options.password, h.version); rc != 0)
+        if (const int rc = rf.m_memo->open(memoFileName(name), rf.m_readOnly, options.password, h.version);
+            rc != 0)
             return fail(rc);
     }
 
@@ -336,7 +340,8 @@ bool RecordStore::addRecord(const std::vector<Value>& values)
     ScopedLock countLock;
     if (const int rc = file->lockByte(kOffCount, countLock); rc != 0) return fail(rc);
     std::uint8_t counts[8];
-    if (file->m_data.readExact(kOffCount, counts, 8, err::CountReadFailed) != 0) return fail(err::CountReadFailed);
+    if (file->m_data.readExact(kOffCount, counts, 8, err::CountReadFailed) != 0)
+        return fail(err::CountReadFailed);
     const std::int32_t count = std::max(0, get<std::int32_t>(counts));
     const std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
     if (count == INT32_MAX || nextId == INT32_MAX) return fail(err::DiskFull);
@@ -349,7 +354,8 @@ bool RecordStore::addRecord(const std::vector<Value>& values)
     for (std::size_t i = 0; i < n; ++i) {
         if (!values[i].isGiven()) continue;
         const FieldInfo& f = file->m_fields[i];
-        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0) return fail(rc);
+        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0)
+            return fail(rc);
     }
     if (const int rc = file->m_data.write(file->recordOffset(count), record.data(), record.size()); rc != 0)
         return fail(rc);
@@ -379,9 +385,11 @@ bool RecordStore::modifyRecord(const std::vector<Value>& values)
     for (std::size_t i = 0; i < n; ++i) {
         if (!values[i].isGiven()) continue;
         const FieldInfo& f = file->m_fields[i];
-        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0) return fail(rc);
+        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0)
+            return fail(rc);
     }
-    if (const int rc = file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4); rc != 0)
+    if (const int rc = file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4);
+        rc != 0)
         return fail(rc);
     return succeed();
 }
@@ -429,7 +437,8 @@ bool RecordStore::purgeDeleted()
             std::uint8_t* record = buffer.data() + static_cast<std::size_t>(i) * size;
             if (get<std::int32_t>(record) < 0) {
                 for (const FieldInfo& f : file->m_fields)
-                    if (isMemoField(f.type) && file->m_memo) file->m_memo->release(get<std::int32_t>(record + f.offset));
+                    if (isMemoField(f.type) && file->m_memo)
+                        file->m_memo->release(get<std::int32_t>(record + f.offset));
                 continue;
             }
             if (live != i) std::memmove(buffer.data() + static_cast<std::size_t>(live) * size, record, size);
@@ -504,7 +513,8 @@ Value RecordStore::readFieldAt(RecordFile& file, int index)
     const std::int64_t at = file.m_current;
     if (at < 0) return fail(err::NoCurrentRecord), Value::emptyOf(f.type);
     ScopedLock lock;
-    if (const int rc = file.lockByte(file.recordOffset(at), lock); rc != 0) return fail(rc), Value::emptyOf(f.type);
+    if (const int rc = file.lockByte(file.recordOffset(at), lock); rc != 0)
+        return fail(rc), Value::emptyOf(f.type);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));
     if (file.m_data.readExact(file.recordOffset(at) + static_cast<std::uint64_t>(f.offset), bytes.data(),
                               bytes.size(), err::SeekFailed) != 0)

@@ -36,15 +36,12 @@ struct ByteString
 class Value
 {
 public:
-    using Storage = std::variant<std::monostate, std::uint8_t, std::int16_t, std::int32_t, std::int64_t, float,
-                                 double, bool, DateTime, SubPointer, std::string, ByteString>;
+    using Storage = std::variant<std::monostate, std::uint8_t, std::int16_t, std::int32_t, std::int64_t,
+                                 float, double, bool, DateTime, SubPointer, std::string, ByteString>;
 
     Value() = default;
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Value(T v) : m_v(fromIntegral(v))
-    {
-    }
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T v) : m_v(fromIntegral(v)) {}
     Value(float v) : m_v(v) {}
     Value(double v) : m_v(v) {}
     Value(bool v) : m_v(v) {}

@@ -1,7 +1,7 @@
 // The five data files: where they live, their fields, and how they come to exist.
 
-#include "common/TempDir.h"
 #include "data/DataFiles.h"
+#include "common/TempDir.h"
 #include "data/Schema.h"
 #include "store/ErrorCode.h"
 #include "text/GbkCodec.h"
@@ -29,7 +29,11 @@ struct Expected
 const std::vector<Expected>& expectations()
 {
     static const std::vector<Expected> all = {
-        {DataFile::User, "用户库.edb", "用户库", {{"账号", FieldType::Text, 20}, {"密码", FieldType::Text, 20}}, 44},
+        {DataFile::User,
+         "用户库.edb",
+         "用户库",
+         {{"账号", FieldType::Text, 20}, {"密码", FieldType::Text, 20}},
+         44},
         {DataFile::Entry,
          "记录库.edb",
          "记录库",
@@ -41,7 +45,11 @@ const std::vector<Expected>& expectations()
           {"收支对象", FieldType::Text, 512},
           {"备注", FieldType::Text, 512}},
          1596},
-        {DataFile::Party, "allname.edb", "allname", {{"当事人", FieldType::Text, 20}, {"性别", FieldType::Text, 20}}, 44},
+        {DataFile::Party,
+         "allname.edb",
+         "allname",
+         {{"当事人", FieldType::Text, 20}, {"性别", FieldType::Text, 20}},
+         44},
         {DataFile::Category, "save1.edb", "save1", {{"事项分类", FieldType::Text, 20}}, 24},
         {DataFile::Counterparty, "save2.edb", "save2", {{"收支对象", FieldType::Text, 20}}, 24},
     };

@@ -1,7 +1,7 @@
 // The bytes of new record files, field by field.
 
-#include "common/TempDir.h"
 #include "store/FileFormat.h"
+#include "common/TempDir.h"
 #include "store/RecordStore.h"
 #include "store/cipher/PageCipher.h"
 #include "text/GbkCodec.h"
@@ -94,8 +94,8 @@ TEST(FileFormat, RecordBytesFollowTheFieldTable)
 {
     test::TempDir dir;
     RecordStore store;
-    ASSERT_TRUE(store.create(dir.file("t.edb"), {field("b", FieldType::Bool), field("d", FieldType::Double),
-                                                 textField("名", 4)}));
+    ASSERT_TRUE(store.create(
+        dir.file("t.edb"), {field("b", FieldType::Bool), field("d", FieldType::Double), textField("名", 4)}));
     ASSERT_TRUE(store.open(dir.file("t.edb")));
     ASSERT_TRUE(store.addRecord({true, 2.5, gbk("张")}));
     ASSERT_TRUE(store.addRecord({false, -1.0, gbk("张三")})); // exactly the width: no terminator
@@ -148,7 +148,8 @@ TEST(FileFormat, SamePasswordAndContentsGiveTheSameBytes)
         RecordStore store;
         ASSERT_TRUE(store.create(dir.file(name), fields));
         ASSERT_TRUE(store.open(dir.file(name)));
-        for (int i = 0; i < 600; ++i) ASSERT_TRUE(store.addRecord({gbk("同样的内容"), i}));
+        for (int i = 0; i < 600; ++i)
+            ASSERT_TRUE(store.addRecord({gbk("同样的内容"), i}));
         ASSERT_TRUE(store.setPassword("739158"));
     }
     // Only the creation times differ: put the same plain time into both and encipher again.

@@ -45,7 +45,8 @@ protected:
     static std::string pattern(std::size_t n)
     {
         std::string s(n, '\0');
-        for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
+        for (std::size_t i = 0; i < n; ++i)
+            s[i] = static_cast<char>('a' + i % 26);
         return s;
     }
 };

@@ -56,7 +56,8 @@ TEST_F(PasswordTest, TheStoredVerifierComparesWithoutLetterCase)
     auto bytes = test::readBytes(dir.file("p.edb"));
     PageCipher cipher("739158");
     cipher.apply(0, bytes.data(), bytes.size());
-    for (std::size_t i = 28; i < 60; ++i) bytes[i] = static_cast<unsigned char>(std::toupper(bytes[i]));
+    for (std::size_t i = 28; i < 60; ++i)
+        bytes[i] = static_cast<unsigned char>(std::toupper(bytes[i]));
     cipher.apply(0, bytes.data(), bytes.size());
     test::writeBytes(dir.file("p.edb"), bytes);
     EXPECT_TRUE(openWith("739158"));

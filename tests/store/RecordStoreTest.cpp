@@ -200,10 +200,12 @@ TEST_F(RecordStoreTest, GoToClampsToTheRecords)
     EXPECT_TRUE(store.isAfterLast());
     EXPECT_TRUE(store.isBeforeFirst());
 
-    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(store.addRecord({i * 10}));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(store.addRecord({i * 10}));
     EXPECT_FALSE(store.isAfterLast());
     EXPECT_FALSE(store.isBeforeFirst());
-    const std::vector<std::pair<std::int64_t, int>> cases = {{0, 10}, {-7, 10}, {1, 10}, {2, 20}, {3, 30}, {8, 30}};
+    const std::vector<std::pair<std::int64_t, int>> cases = {{0, 10}, {-7, 10}, {1, 10},
+                                                             {2, 20}, {3, 30},  {8, 30}};
     for (const auto& [n, value] : cases) {
         EXPECT_TRUE(store.goTo(n));
         EXPECT_EQ(*store.readField(1).getIf<std::int32_t>(), value) << n;
@@ -233,17 +235,22 @@ TEST_F(RecordStoreTest, EveryFieldTypeRoundTrips)
                                        ByteString{std::string("\0\1\2\xff", 4)},
                                        gbk("备忘")};
     ASSERT_TRUE(store.addRecord(values));
-    for (int i = 0; i < static_cast<int>(values.size()); ++i) EXPECT_EQ(store.readField(i + 1), values[i]) << i;
+    for (int i = 0; i < static_cast<int>(values.size()); ++i)
+        EXPECT_EQ(store.readField(i + 1), values[i]) << i;
     EXPECT_TRUE(fatals.empty());
 }
 
 TEST_F(RecordStoreTest, ValuesMustFitTheirFields)
 {
-    makeFile("t.edb", {typedField("n", FieldType::Int), typedField("d", FieldType::Double), textField("t", 10),
-                       typedField("b", FieldType::Bool), typedField("w", FieldType::DateTime)});
-    const std::vector<std::vector<Value>> refused = {
-        {gbk("12")}, {Value(), true}, {Value(), Value(), 5}, {Value(), Value(), Value(), 1}, {Value(), 1.0, Value(), Value(), 45000.0},
-        {DateTime{1}}};
+    makeFile("t.edb",
+             {typedField("n", FieldType::Int), typedField("d", FieldType::Double), textField("t", 10),
+              typedField("b", FieldType::Bool), typedField("w", FieldType::DateTime)});
+    const std::vector<std::vector<Value>> refused = {{gbk("12")},
+                                                     {Value(), true},
+                                                     {Value(), Value(), 5},
+                                                     {Value(), Value(), Value(), 1},
+                                                     {Value(), 1.0, Value(), Value(), 45000.0},
+                                                     {DateTime{1}}};
     for (const auto& values : refused) {
         EXPECT_FALSE(store.addRecord(values));
         EXPECT_EQ(store.lastError(), err::TypeMismatch);
@@ -279,8 +286,8 @@ TEST_F(RecordStoreTest, TextIsCutToTheWidthAtACharacterBoundary)
 {
     makeFile("t.edb", {textField("t", 20)});
     const std::string ascii25 = "abcdefghijklmnopqrstuvwxy";
-    const std::string chinese = gbk("一二三四五六七八九十"); // 20 bytes exactly
-    const std::string split = "a" + gbk("一二三四五六七八九十");  // 21 bytes: the 20th byte is a lead byte
+    const std::string chinese = gbk("一二三四五六七八九十");     // 20 bytes exactly
+    const std::string split = "a" + gbk("一二三四五六七八九十"); // 21 bytes: the 20th byte is a lead byte
     const std::vector<std::pair<std::string, std::string>> cases = {
         {ascii25, ascii25.substr(0, 20)},
         {chinese, chinese},
@@ -321,7 +328,8 @@ TEST_F(RecordStoreTest, DateTimesAreClampedWhenRead)
 TEST_F(RecordStoreTest, DeletedRecordsStayUntilPurged)
 {
     makeFile("t.edb", {typedField("n", FieldType::Int)});
-    for (int i = 1; i <= 5; ++i) ASSERT_TRUE(store.addRecord({i}));
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(store.addRecord({i}));
     for (int n : {2, 4, 4}) {
         ASSERT_TRUE(store.goTo(n));
         ASSERT_TRUE(store.deleteRecord());
@@ -356,7 +364,8 @@ TEST_F(RecordStoreTest, PurgeMovesRecordsAcrossBatches)
 {
     makeFile("t.edb", {typedField("n", FieldType::Int), textField("pad", 1000)});
     const int total = 700; // about four batches
-    for (int i = 0; i < total; ++i) ASSERT_TRUE(store.addRecord({i, std::to_string(i)}));
+    for (int i = 0; i < total; ++i)
+        ASSERT_TRUE(store.addRecord({i, std::to_string(i)}));
     for (int i = 0; i < total; ++i) {
         if (i % 3 == 0 || (i > 150 && i < 330)) {
             ASSERT_TRUE(store.goTo(i + 1));
@@ -382,8 +391,11 @@ TEST_F(RecordStoreTest, PurgeMovesRecordsAcrossBatches)
 TEST_F(RecordStoreTest, FindStartsAtTheCurrentRecordAndKeepsItWhenNothingMatches)
 {
     makeFile("t.edb", {typedField("n", FieldType::Int)});
-    for (int i : {5, 7, 5, 9}) ASSERT_TRUE(store.addRecord({i}));
-    const auto is = [&](int v) { return [this, v] { return *store.readField(1).getIf<std::int32_t>() == v; }; };
+    for (int i : {5, 7, 5, 9})
+        ASSERT_TRUE(store.addRecord({i}));
+    const auto is = [&](int v) {
+        return [this, v] { return *store.readField(1).getIf<std::int32_t>() == v; };
+    };
     ASSERT_TRUE(store.goTo(2));
     EXPECT_FALSE(store.find(is(42)));
     EXPECT_EQ(store.current()->currentRecord(), 1);
@@ -400,7 +412,8 @@ TEST_F(RecordStoreTest, SumAddsTheExpressionOverMatchingRecords)
 {
     makeFile("t.edb", {textField(gbk("类别"), 20), typedField("amount", FieldType::Double)});
     const std::string income = gbk("收入"), expense = gbk("支出");
-    for (int i = 0; i < 400; ++i) ASSERT_TRUE(store.addRecord({i % 2 ? income : expense, i * 0.5}));
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(store.addRecord({i % 2 ? income : expense, i * 0.5}));
     ASSERT_TRUE(store.goTo(17));
     const double incomeTotal = store.sum([&] { return store.readField("amount"); },
                                          [&] { return store.readField(gbk("类别")).text() == income; });
@@ -414,7 +427,8 @@ TEST_F(RecordStoreTest, SumAddsTheExpressionOverMatchingRecords)
 TEST_F(RecordStoreTest, ScanReadsEveryRecordAndCanStop)
 {
     makeFile("t.edb", {typedField("n", FieldType::Int), textField("t", 8)});
-    for (int i = 1; i <= 250; ++i) ASSERT_TRUE(store.addRecord({i, "r" + std::to_string(i)}));
+    for (int i = 1; i <= 250; ++i)
+        ASSERT_TRUE(store.addRecord({i, "r" + std::to_string(i)}));
     ASSERT_TRUE(store.goTo(100));
     long total = 0;
     ASSERT_TRUE(store.scan([&](const RecordView& r) {
@@ -448,7 +462,8 @@ TEST_F(RecordStoreTest, MisuseIsAFatalError)
     EXPECT_EQ(fatals[2].text, "指定字段不存在");
     EXPECT_EQ(fatals[3].code, 11);
     EXPECT_EQ(fatals[4].code, 11);
-    EXPECT_EQ(fatals[3].message(), "运行时出错!\n\n错误代码：11\n\n错误信息：所提供参数的数据类型不符合要求\n");
+    EXPECT_EQ(fatals[3].message(),
+              "运行时出错!\n\n错误代码：11\n\n错误信息：所提供参数的数据类型不符合要求\n");
     EXPECT_EQ(fatals[1].message(), "运行时出错!\n\n错误信息：指定字段不存在\n");
 
     // Fields named by a value: texts are names, numbers are field numbers.
@@ -459,7 +474,8 @@ TEST_F(RecordStoreTest, MisuseIsAFatalError)
 TEST_F(RecordStoreTest, TornFilesAreRepairedWhenOpenedForWriting)
 {
     makeFile("t.edb", {typedField("n", FieldType::Int), textField("t", 8)});
-    for (int i = 1; i <= 4; ++i) ASSERT_TRUE(store.addRecord({i, "x"}));
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(store.addRecord({i, "x"}));
     store.close();
     const std::string path = dir.file("t.edb");
     const std::size_t start = 116 + 2 * 72, size = 16;

@@ -143,7 +143,7 @@ TEST(GbkCodec, DecodesDamagedBytesWithReplacementCharacters)
         {"\xD6\xD0\xD6", "中\uFFFD"},      // cut inside a double-byte character
         {"\xD5\xCB\xBA", "账\uFFFD"},      // the same inside a longer text
         {"\xD6 x", "\uFFFD x"},            // lead byte followed by a byte that cannot be a trail
-        {"\x80\xFF", "€\uFFFD"},            // the Windows euro byte; a byte that never starts a character
+        {"\x80\xFF", "€\uFFFD"},           // the Windows euro byte; a byte that never starts a character
         {"\x81\x30\x81", "\uFFFD0\uFFFD"}, // cut inside a four-byte sequence
         {"\x81\x30\x41\x41", "\uFFFD0AA"}, // broken four-byte sequence: goes on after its first byte
         {"a\xFF\xD6\xD0z", "a\uFFFD中z"},  // decoding resumes with the next character
