@@ -144,9 +144,11 @@ std::uint32_t PageCipher::baseWord(std::uint32_t page)
 {
     const std::size_t end = (std::size_t(page) + 1) * 4;
     if (m_baseStream.size() < end) {
-        // Grow geometrically so a sequential pass extends the stream only now and then.
+        // Generate what is needed plus a margin of 1024 pages, so that a sequential pass extends
+        // the stream only now and then, without working far past the end of the file (the
+        // vector's own capacity growth keeps the copying cheap).
         const std::size_t oldSize = m_baseStream.size();
-        const std::size_t newSize = std::max({end, oldSize * 2, std::size_t(4096)});
+        const std::size_t newSize = end + 4096;
         m_baseStream.resize(newSize);
         m_base.generate(m_baseStream.data() + oldSize, newSize - oldSize);
     }
