@@ -1,4 +1,55 @@
-int main()
+#include "cli/Command.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lumo::cli::Command;
+
+// The subcommands, in the order the usage lists them.
+std::vector<const Command*> commands()
 {
-    return 0;
+    return {&lumo::cli::initCommand(), &lumo::cli::dumpCommand(), &lumo::cli::checkCommand()};
+}
+
+void printUsage(std::ostream& out)
+{
+    out << "usage: lumo-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
+    std::size_t width = 0;
+    for (const Command* c : commands())
+        width = std::max(width, c->name.size() + 1 + c->arguments.size());
+    for (const Command* c : commands()) {
+        const std::string head = std::string(c->name) + " " + std::string(c->arguments);
+        out << "  " << head << std::string(width - head.size() + 3, ' ') << c->summary << '\n';
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (args.empty()) {
+        printUsage(std::cerr);
+        return lumo::cli::kExitUsage;
+    }
+    if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        printUsage(std::cout);
+        return lumo::cli::kExitOk;
+    }
+    for (const Command* c : commands()) {
+        if (c->name != args[0]) continue;
+        try {
+            return c->run(*c, std::vector<std::string>(args.begin() + 1, args.end()));
+        } catch (const std::exception& e) {
+            return lumo::cli::failure(*c, e.what());
+        }
+    }
+    std::cerr << "lumo-cli: unknown command \"" << args[0] << "\"\n";
+    printUsage(std::cerr);
+    return lumo::cli::kExitUsage;
 }

@@ -63,7 +63,10 @@ Value RecordView::field(int number) const
     const FieldInfo& f = m_file.fields()[static_cast<std::size_t>(number - 1)];
     int error = 0;
     Value v = m_file.decodeField(f, m_bytes + f.offset, &error);
-    if (error != 0) m_store.fail(error);
+    if (error != 0)
+        m_store.fail(error);
+    else
+        m_store.succeed();
     return v;
 }
 

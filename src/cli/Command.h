@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1; // the command could not do its work
+inline constexpr int kExitUsage = 2;   // the command line was wrong
+
+// One subcommand of lumo-cli. Each command lives in its own file and hands out its entry through a
+// function declared below; main keeps the table.
+struct Command
+{
+    std::string_view name;
+    std::string_view arguments; // what follows the name, e.g. "FILE [--password P]"
+    std::string_view summary;   // one line
+    int (*run)(const Command& self, const std::vector<std::string>& args);
+};
+
+// Writes the problem and the command's usage line to stderr; returns kExitUsage.
+int usageError(const Command& command, std::string_view problem);
+// Writes "lumo-cli NAME: message" to stderr; returns kExitFailure.
+int failure(const Command& command, std::string_view message);
+
+const Command& initCommand();
+const Command& dumpCommand();
+const Command& checkCommand();
+
+} // namespace lumo::cli

@@ -1,0 +1,713 @@
+#include "store/FileCheck.h"
+
+#include "store/ErrorCode.h"
+#include "store/FileNames.h"
+#include "store/OleDate.h"
+#include "text/GbkCodec.h"
+#include "text/GbkText.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace lumo::store {
+using namespace format;
+
+namespace {
+
+// The longest key the cipher accepts; no file can carry a longer password.
+constexpr std::size_t kMaxPasswordBytes = 256;
+// Descriptors are read in slices of this many, so the table is never held twice.
+constexpr std::size_t kDescriptorSlice = 1024;
+
+std::string hex(std::int32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(v));
+    return buf;
+}
+
+std::string num(std::int64_t v)
+{
+    return std::to_string(v);
+}
+
+std::string plural(std::int64_t n, std::string_view one, std::string_view many)
+{
+    return num(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string quoted(std::string_view gbk)
+{
+    return "\"" + text::gbkToUtf8(gbk) + "\"";
+}
+
+bool isLead(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= 0x30 && c <= 0x39;
+}
+
+// Whether the stored text (up to its zero byte or the field's width) stops in the middle of a
+// double-byte or four-byte character, as a text cut at a byte count rather than a character does.
+bool endsInsideCharacter(const std::uint8_t* p, std::size_t width)
+{
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(p, 0, width));
+    const std::size_t n = nul ? static_cast<std::size_t>(nul - p) : width;
+    std::size_t pos = 0;
+    while (pos < n) {
+        if (!isLead(p[pos])) {
+            ++pos;
+            continue;
+        }
+        if (pos + 1 == n) return true;
+        if (!isDigit(p[pos + 1])) {
+            pos += 2;
+            continue;
+        }
+        // A four-byte sequence: lead, digit, lead, digit.
+        if (pos + 2 == n) return true;
+        if (!isLead(p[pos + 2])) {
+            ++pos;
+            continue;
+        }
+        if (pos + 3 == n) return true;
+        pos += isDigit(p[pos + 3]) ? 4 : 1;
+    }
+    return false;
+}
+
+// A field name (at most 16 bytes) with ASCII letters folded to lower case, but only where a letter
+// is a character of its own: a trail byte of a double-byte character is kept as it is. Zero bytes
+// pad it, so two keys compare as their names do.
+using NameKey = std::array<char, kNameArea>;
+
+NameKey foldedName(std::string_view name)
+{
+    NameKey key{};
+    const std::size_t n = std::min(name.size(), kMaxNameBytes);
+    for (std::size_t pos = 0; pos < n;) {
+        const std::size_t len = text::charLength(name, pos);
+        for (std::size_t i = pos; i < pos + len && i < n; ++i)
+            key[i] = len == 1 && name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a')
+                                                                  : name[i];
+        pos += len;
+    }
+    return key;
+}
+
+} // namespace
+
+FileCheck::FileCheck(std::string fileName, std::string password)
+    : m_fileName(std::move(fileName)), m_password(std::move(password))
+{
+}
+
+bool FileCheck::hasErrors(const std::vector<Finding>& findings)
+{
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.severity == Severity::Error; });
+}
+
+std::string_view FileCheck::severityName(Severity severity)
+{
+    switch (severity) {
+    case Severity::Ok: return "ok";
+    case Severity::Warning: return "warning";
+    case Severity::Error: return "error";
+    }
+    return "error";
+}
+
+void FileCheck::add(Severity severity, std::string message)
+{
+    m_findings.push_back({severity, std::move(message)});
+}
+
+void FileCheck::addOf(Kind& kind, std::string message)
+{
+    if (++kind.count <= kShownPerKind) add(kind.severity, std::move(message));
+}
+
+void FileCheck::addSurplus(const Kind& kind, std::string_view what)
+{
+    if (kind.count > kShownPerKind)
+        add(kind.severity, "... and " + num(static_cast<std::int64_t>(kind.count - kShownPerKind)) +
+                               " more " + std::string(what));
+}
+
+std::vector<FileCheck::Finding> FileCheck::run()
+{
+    try {
+        if (checkHeader() && checkFieldTable()) {
+            checkLength();
+            openMemo();
+            checkRecords();
+            if (m_memoUsable) {
+                checkFreeList();
+                checkUnusedBlocks();
+            }
+        }
+    } catch (const std::exception& e) {
+        add(Severity::Error, std::string("the check stopped: ") + e.what());
+    }
+    return std::move(m_findings);
+}
+
+bool FileCheck::readData(std::uint64_t offset, std::uint8_t* out, std::size_t n)
+{
+    std::size_t got = 0;
+    if (m_data.readAt(offset, out, n, &got) != 0 || got != n) return false;
+    if (m_cipher) m_cipher->apply(offset, out, n);
+    return true;
+}
+
+bool FileCheck::readMemo(std::uint64_t offset, std::uint8_t* out, std::size_t n)
+{
+    std::size_t got = 0;
+    if (m_memo.readAt(offset, out, n, &got) != 0 || got != n) return false;
+    if (m_memoCipher) m_memoCipher->apply(offset, out, n);
+    return true;
+}
+
+std::string FileCheck::fieldLabel(std::size_t field) const
+{
+    return "field " + num(static_cast<std::int64_t>(field + 1)) + " " + quoted(m_fields[field].name);
+}
+
+std::string FileCheck::chainLabel(std::int64_t owner) const
+{
+    const auto memoFields = static_cast<std::int64_t>(m_memoFields.size());
+    const std::int64_t index = (owner - 1) / memoFields;
+    const auto field = static_cast<std::size_t>((owner - 1) % memoFields);
+    return "record " + num(index + 1) + ", " + fieldLabel(m_memoFields[field]);
+}
+
+// ---- header ------------------------------------------------------------------------------------
+
+bool FileCheck::checkHeader()
+{
+    const std::string name = withDefaultExtension(m_fileName);
+    if (const int rc = m_data.open(name, PlatformFile::Mode::Read); rc != 0) {
+        add(Severity::Error, "cannot open the file: " + std::string(errorMessage(rc)));
+        return false;
+    }
+    if (const int rc = m_data.size(&m_length); rc != 0) {
+        add(Severity::Error, "cannot read the file's length: " + std::string(errorMessage(rc)));
+        return false;
+    }
+    std::uint8_t head[kOffDescriptors] = {};
+    std::size_t got = 0;
+    if (const int rc = m_data.readAt(0, head, sizeof head, &got); rc != 0) {
+        add(Severity::Error, "cannot read the header: " + std::string(errorMessage(rc)));
+        return false;
+    }
+    const bool ciphered = got >= 4 && std::memcmp(head, kMagicCiphered, 4) == 0;
+    if (got < 4 || (!ciphered && std::memcmp(head, kMagicPlain, 4) != 0)) {
+        add(Severity::Error, "not a record file: it does not start with WEDB or WCDB");
+        return false;
+    }
+    if (got < sizeof head) {
+        add(Severity::Error, "the file is " + plural(static_cast<std::int64_t>(got), "byte", "bytes") +
+                                 " long, too short for its " + num(kOffDescriptors) +
+                                 "-byte header and field count");
+        return false;
+    }
+
+    const std::string wrong(errorMessage(err::WrongPassword));
+    if (ciphered && m_password.empty()) {
+        add(Severity::Error, "the file has a password and none was given (" + wrong + ")");
+        return false;
+    }
+    if (!ciphered && !m_password.empty()) {
+        add(Severity::Error, "the file has no password but one was given (" + wrong + ")");
+        return false;
+    }
+    if (ciphered) {
+        if (m_password.size() > kMaxPasswordBytes) {
+            add(Severity::Error, "wrong password (" + wrong + ")");
+            return false;
+        }
+        m_cipher.emplace(m_password);
+        m_cipher->apply(0, head, sizeof head);
+        const std::string expected = passwordVerifier(m_password);
+        const std::string_view stored(reinterpret_cast<const char*>(head + kOffVerifier), expected.size());
+        if (!text::equalsIgnoreAsciiCase(stored, expected)) {
+            add(Severity::Error, "wrong password (" + wrong + ")");
+            return false;
+        }
+        add(Severity::Ok, "magic WCDB: the file has a password and the one given matches");
+    } else {
+        add(Severity::Ok, "magic WEDB: the file has no password");
+    }
+
+    m_header = decodeHeader(head);
+    m_fieldCount = get<std::int32_t>(head + kOffFieldCount);
+    const Header& h = m_header;
+    bool sound = true;
+    if (h.version > kVersion) {
+        add(Severity::Error,
+            "version " + hex(h.version) + " is newer than the store reads (" + hex(kVersion) + ")");
+        sound = false;
+    } else if (h.version != kVersion) {
+        add(Severity::Warning, "version " + hex(h.version) + " is not the current " + hex(kVersion));
+        sound = false;
+    }
+    if (!std::isfinite(h.created) || h.created < ole::kMinDay || h.created > ole::kMaxDay) {
+        char raw[40];
+        std::snprintf(raw, sizeof raw, "%.17g", h.created);
+        add(Severity::Warning, std::string("the creation time ") + raw + " is not a valid date");
+        sound = false;
+    }
+    if (h.recordSize <= 0) {
+        add(Severity::Error, "the record size " + num(h.recordSize) + " is not positive");
+        sound = false;
+    }
+    if (h.count < 0) {
+        add(Severity::Error, "the record count " + num(h.count) + " is negative");
+        sound = false;
+    }
+    if (h.nextId <= 0) {
+        add(Severity::Error, "the next record id " + num(h.nextId) + " is not positive");
+        sound = false;
+    }
+    if (sound)
+        add(Severity::Ok, "header: version " + hex(h.version) + ", created " + ole::isoText(h.created) +
+                              ", " + plural(h.count, "record", "records") + " of " + num(h.recordSize) +
+                              " bytes, next id " + num(h.nextId));
+    return true;
+}
+
+// ---- field table -------------------------------------------------------------------------------
+
+bool FileCheck::checkFieldTable()
+{
+    const std::int32_t n = m_fieldCount;
+    if (n <= 0) {
+        add(Severity::Error, "the field count " + num(n) + " is not positive");
+        return false;
+    }
+    if (dataStart(n) > m_length) {
+        add(Severity::Error, "the table of " + plural(n, "field", "fields") + " ends at byte " +
+                                 num(static_cast<std::int64_t>(dataStart(n))) + ", past the end of the " +
+                                 num(static_cast<std::int64_t>(m_length)) + "-byte file");
+        return false;
+    }
+    m_dataStart = dataStart(n);
+
+    // Each descriptor is decoded as the store decodes it; the reason for a refusal is reported.
+    Kind badDescriptor{Severity::Error};
+    Kind badName{Severity::Warning};
+    const std::size_t count = static_cast<std::size_t>(n);
+    m_fields.resize(count);
+    std::vector<std::uint8_t> slice(kDescriptorSize * std::min(count, kDescriptorSlice));
+    bool allDecoded = true;
+    for (std::size_t first = 0; first < count; first += kDescriptorSlice) {
+        const std::size_t k = std::min(kDescriptorSlice, count - first);
+        if (!readData(kOffDescriptors + first * kDescriptorSize, slice.data(), k * kDescriptorSize)) {
+            add(Severity::Error, "cannot read the field table");
+            return false;
+        }
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::uint8_t* d = slice.data() + i * kDescriptorSize;
+            const std::string label = "field " + num(static_cast<std::int64_t>(first + i + 1));
+            const auto* end = static_cast<const std::uint8_t*>(std::memchr(d, 0, kNameArea));
+            const std::int32_t type = get<std::int32_t>(d + 20);
+            const std::int32_t offset = get<std::int32_t>(d + 24);
+            const std::int32_t width = get<std::int32_t>(d + 28);
+            std::string problem;
+            if (!end)
+                problem = "its name is not terminated within " + num(kNameArea) + " bytes";
+            else if (end == d)
+                problem = "its name is empty";
+            else if (!isValidFieldType(type))
+                problem = "its type code " + num(type) + " is not 1 to 12";
+            else if (offset < 0)
+                problem = "its offset " + num(offset) + " is negative";
+            else if (type == static_cast<std::int32_t>(FieldType::Text) &&
+                     (width < 1 || width > kMaxTextWidth))
+                problem = "its Text width " + num(width) + " is not 1 to " + num(kMaxTextWidth);
+            FieldInfo& f = m_fields[first + i];
+            if (!problem.empty() || !decodeDescriptor(d, f)) {
+                addOf(badDescriptor, label + ": " + (problem.empty() ? "cannot be decoded" : problem));
+                allDecoded = false;
+                continue;
+            }
+            if (!isValidFieldName(f.name))
+                addOf(badName, label + ": the name " + quoted(f.name) + " is not a valid field name");
+        }
+    }
+    addSurplus(badDescriptor, "damaged descriptors");
+    addSurplus(badName, "invalid names");
+    if (!allDecoded) {
+        m_fields.clear();
+        return true;
+    }
+
+    // Names that differ only in the case of ASCII letters: lookups by name find the first only.
+    Kind duplicate{Severity::Warning};
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    {
+        std::vector<NameKey> keys(count);
+        for (std::size_t i = 0; i < count; ++i)
+            keys[i] = foldedName(m_fields[i].name);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        for (std::size_t i = 1; i < count; ++i)
+            if (keys[order[i]] == keys[order[i - 1]])
+                addOf(duplicate, fieldLabel(order[i - 1]) + " and " + fieldLabel(order[i]) +
+                                     " have the same name; lookups by name find only the first");
+    }
+    addSurplus(duplicate, "repeated names");
+
+    // The fields must tile the record after its 4-byte id: inside it, without overlap or gap.
+    const std::int32_t recordSize = m_header.recordSize;
+    if (recordSize <= 0) return true;
+    Kind tiling{Severity::Error};
+    for (std::size_t i = 0; i < count; ++i) {
+        const FieldInfo& f = m_fields[i];
+        if (f.offset < 4)
+            addOf(tiling,
+                  fieldLabel(i) + " at offset " + num(f.offset) + " lies over the record id (bytes 0 to 3)");
+        else if (std::int64_t{f.offset} + f.size > recordSize)
+            addOf(tiling, fieldLabel(i) + " at offset " + num(f.offset) + ", " + num(f.size) +
+                              " bytes, runs past the end of the " + num(recordSize) + "-byte record");
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return m_fields[a].offset < m_fields[b].offset;
+    });
+    std::int64_t covered = 4;
+    std::optional<std::size_t> last;
+    for (const std::uint32_t i : order) {
+        const FieldInfo& f = m_fields[i];
+        const std::int64_t start = f.offset;
+        const std::int64_t end = start + f.size;
+        if (start < covered && last)
+            addOf(tiling, fieldLabel(*last) + " and " + fieldLabel(i) + " overlap at bytes " +
+                              num(std::max<std::int64_t>(start, 4)) + " to " +
+                              num(std::min(end, covered) - 1));
+        else if (start > covered)
+            addOf(tiling,
+                  "bytes " + num(covered) + " to " + num(start - 1) + " of the record belong to no field");
+        if (end > covered) {
+            covered = end;
+            last = i;
+        }
+    }
+    if (covered < recordSize)
+        addOf(tiling,
+              "bytes " + num(covered) + " to " + num(recordSize - 1) + " of the record belong to no field");
+    addSurplus(tiling, "layout problems");
+    if (tiling.count == 0 && !fieldsFitRecord(m_fields, recordSize))
+        addOf(tiling, "the fields do not fill the " + num(recordSize) + "-byte record exactly");
+    m_fieldsTrusted = tiling.count == 0;
+    if (m_fieldsTrusted)
+        add(Severity::Ok,
+            plural(n, "field tiles", "fields tile") + " the " + num(recordSize) + "-byte record");
+    return true;
+}
+
+// ---- length ------------------------------------------------------------------------------------
+
+void FileCheck::checkLength()
+{
+    const Header& h = m_header;
+    if (h.recordSize <= 0 || h.count < 0) return;
+    const auto size = static_cast<std::uint64_t>(h.recordSize);
+    const std::uint64_t body = m_length - m_dataStart;
+    const std::uint64_t complete = body / size;
+    const std::uint64_t torn = body % size;
+    const auto count = static_cast<std::uint64_t>(h.count);
+    const std::string repair = "; the store repairs this when the file is next opened for writing";
+    if (complete < count) {
+        add(Severity::Warning,
+            "the header counts " + plural(h.count, "record", "records") + " but only " +
+                plural(static_cast<std::int64_t>(complete), "whole record is", "whole records are") +
+                " present" +
+                (torn ? ", followed by a torn record of " +
+                            plural(static_cast<std::int64_t>(torn), "byte", "bytes")
+                      : std::string()) +
+                repair + " (opening it read-only fails until then)");
+    } else if (body > count * size) {
+        const std::uint64_t extra = body - count * size;
+        if (complete == count)
+            add(Severity::Warning, "a torn record of " +
+                                       plural(static_cast<std::int64_t>(extra), "byte", "bytes") +
+                                       " follows the last record" + repair);
+        else
+            add(Severity::Warning, "a surplus tail of " +
+                                       plural(static_cast<std::int64_t>(extra), "byte", "bytes") +
+                                       " follows the last counted record" + repair);
+    } else {
+        add(Severity::Ok, "the file length " + num(static_cast<std::int64_t>(m_length)) + " matches " +
+                              plural(h.count, "record", "records") + " from offset " +
+                              num(static_cast<std::int64_t>(m_dataStart)));
+    }
+    m_presentRecords = static_cast<std::int64_t>(std::min(complete, count));
+}
+
+// ---- memo file ---------------------------------------------------------------------------------
+
+void FileCheck::openMemo()
+{
+    if (!m_fieldsTrusted) return;
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (isMemoField(m_fields[i].type)) m_memoFields.push_back(i);
+    if (m_memoFields.empty()) return;
+
+    if (const int rc = m_memo.open(memoFileName(withDefaultExtension(m_fileName)), PlatformFile::Mode::Read);
+        rc != 0) {
+        add(Severity::Error, "cannot open the memo file: " + std::string(errorMessage(rc)));
+        return;
+    }
+    std::uint64_t length = 0;
+    if (m_memo.size(&length) != 0 || length < kBlockSize) {
+        add(Severity::Error, "the memo file is shorter than its " + num(kBlockSize) + "-byte header");
+        return;
+    }
+    std::uint8_t block[kBlockSize];
+    std::size_t got = 0;
+    if (m_memo.readAt(0, block, kBlockSize, &got) != 0 || got != kBlockSize) {
+        add(Severity::Error, "cannot read the memo file's header");
+        return;
+    }
+    if (std::memcmp(block, kMagicMemo, 4) != 0) {
+        add(Severity::Error, "the memo file does not start with WEDT");
+        return;
+    }
+    if (m_cipher) {
+        m_memoCipher.emplace(m_password);
+        m_memoCipher->apply(0, block, kBlockSize);
+    }
+    const std::int32_t version = get<std::int32_t>(block + 4);
+    const std::int32_t blockCount = get<std::int32_t>(block + kOffBlockCount);
+    m_memoFreeCount = get<std::int32_t>(block + kOffFreeCount);
+    m_memoFirstFree = get<std::int32_t>(block + kOffFirstFree);
+
+    bool sound = true;
+    if (version != m_header.version) {
+        add(Severity::Error, "the memo file's version " + hex(version) + " is not the data file's " +
+                                 hex(m_header.version) + "; the store refuses the pair");
+        sound = false;
+    }
+    if (blockCount < 1) {
+        add(Severity::Error, "the memo file's block count " + num(blockCount) + " is less than 1");
+        return;
+    }
+    if (m_memoFreeCount < 0 || m_memoFreeCount >= blockCount || m_memoFirstFree < 0 ||
+        m_memoFirstFree >= blockCount) {
+        add(Severity::Error, "the memo file's free count " + num(m_memoFreeCount) + " or first free block " +
+                                 num(m_memoFirstFree) + " is outside its " + num(blockCount) +
+                                 " blocks; the store refuses the file");
+        // The list cannot be followed; chains are still checked.
+        m_memoFreeCount = 0;
+        m_memoFirstFree = 0;
+        sound = false;
+    }
+    const std::uint64_t present = length / kBlockSize;
+    if (const std::uint64_t partial = length % kBlockSize; partial != 0) {
+        add(Severity::Warning, "the memo file ends with a partial block of " +
+                                   plural(static_cast<std::int64_t>(partial), "byte", "bytes"));
+        sound = false;
+    }
+    if (present < static_cast<std::uint64_t>(blockCount)) {
+        add(Severity::Warning, "the memo file's header counts " + plural(blockCount, "block", "blocks") +
+                                   " but only " + num(static_cast<std::int64_t>(present)) +
+                                   " are present; the store repairs the count when the file is next opened "
+                                   "for writing (opening it read-only fails until then)");
+        sound = false;
+    } else if (present > static_cast<std::uint64_t>(blockCount)) {
+        add(Severity::Warning,
+            plural(static_cast<std::int64_t>(present - static_cast<std::uint64_t>(blockCount)), "block",
+                   "blocks") +
+                " past the counted " + num(blockCount) + " are unused");
+        sound = false;
+    }
+    m_memoBlocks =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(present, static_cast<std::uint64_t>(blockCount)));
+    m_owner.assign(static_cast<std::size_t>(m_memoBlocks), 0);
+    m_memoUsable = true;
+    if (sound)
+        add(Severity::Ok, "memo file header: " + plural(blockCount, "block", "blocks") + ", " +
+                              num(m_memoFreeCount) + " free");
+}
+
+void FileCheck::checkChain(std::int64_t index, std::size_t memoField, std::int32_t first)
+{
+    if (first == 0) return;
+    ++m_chains;
+    const std::int64_t key =
+        index * static_cast<std::int64_t>(m_memoFields.size()) + static_cast<std::int64_t>(memoField) + 1;
+    const std::string label = "record " + num(index + 1) + ", " + fieldLabel(m_memoFields[memoField]);
+    // Every step claims a block not claimed before, so the walk ends within the file's blocks.
+    for (std::int32_t b = first; b != 0;) {
+        if (b < 1 || b >= m_memoBlocks) {
+            addOf(m_chainDamage, label + ": the chain leads to block " + num(b) +
+                                     ", outside the memo file's blocks 1 to " + num(m_memoBlocks - 1));
+            return;
+        }
+        const std::int64_t owner = m_owner[static_cast<std::size_t>(b)];
+        if (owner == key) {
+            addOf(m_chainDamage, label + ": the chain loops back to block " + num(b));
+            return;
+        }
+        if (owner != 0) {
+            addOf(m_chainDamage, label + ": block " + num(b) + " also belongs to " + chainLabel(owner));
+            return;
+        }
+        m_owner[static_cast<std::size_t>(b)] = key;
+        std::uint8_t links[kOffBlockBytes];
+        if (!readMemo(static_cast<std::uint64_t>(b) * kBlockSize, links, sizeof links)) {
+            addOf(m_chainDamage, label + ": cannot read block " + num(b));
+            return;
+        }
+        const std::int32_t used = get<std::int32_t>(links + kOffBlockUsed);
+        if (used < 0 || used > static_cast<std::int32_t>(kBlockData))
+            addOf(m_chainDamage, label + ": block " + num(b) + " says it holds " + num(used) +
+                                     " bytes (0 to " + num(kBlockData) + ")");
+        b = get<std::int32_t>(links + kOffBlockNext);
+    }
+}
+
+void FileCheck::checkFreeList()
+{
+    addSurplus(m_chainDamage, "damaged chains");
+    bool damaged = false;
+    std::int64_t length = 0;
+    for (std::int32_t b = m_memoFirstFree; b != 0;) {
+        if (b < 1 || b >= m_memoBlocks) {
+            add(Severity::Error, "the free list leads to block " + num(b) +
+                                     ", outside the memo file's blocks 1 to " + num(m_memoBlocks - 1));
+            damaged = true;
+            break;
+        }
+        const std::int64_t owner = m_owner[static_cast<std::size_t>(b)];
+        if (owner == -1) {
+            add(Severity::Error, "the free list loops back to block " + num(b));
+            damaged = true;
+            break;
+        }
+        if (owner != 0) {
+            add(Severity::Error, "block " + num(b) + " is on the free list and in use by " +
+                                     chainLabel(owner) + "; it could be handed out twice");
+            damaged = true;
+            break;
+        }
+        m_owner[static_cast<std::size_t>(b)] = -1;
+        ++length;
+        std::uint8_t links[kOffBlockUsed];
+        if (!readMemo(static_cast<std::uint64_t>(b) * kBlockSize, links, sizeof links)) {
+            add(Severity::Error, "cannot read free block " + num(b));
+            damaged = true;
+            break;
+        }
+        b = get<std::int32_t>(links + kOffBlockNext);
+    }
+    if (!damaged && length != m_memoFreeCount)
+        add(Severity::Warning, "the free list holds " + plural(length, "block", "blocks") +
+                                   " but the header counts " + num(m_memoFreeCount));
+    m_allChainsSeen = m_allChainsSeen && !damaged;
+    if (!damaged && m_chainDamage.count == 0)
+        add(Severity::Ok, "memo chains: " + plural(m_chains, "chain", "chains") + ", free list of " +
+                              plural(length, "block", "blocks"));
+}
+
+void FileCheck::checkUnusedBlocks()
+{
+    // Blocks outside every chain and the free list are lost space: the store never hands them out.
+    if (!m_allChainsSeen || m_chainDamage.count != 0) return;
+    const auto lost =
+        std::count(m_owner.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(m_owner.size())),
+                   m_owner.end(), 0);
+    if (lost > 0)
+        add(Severity::Warning, plural(lost, "memo block belongs", "memo blocks belong") +
+                                   " to no chain and is not on the free list; the space is not reused");
+}
+
+// ---- records -----------------------------------------------------------------------------------
+
+void FileCheck::checkRecords()
+{
+    const std::int32_t size = m_header.recordSize;
+    if (size < 4 || m_presentRecords <= 0) {
+        m_allChainsSeen = size >= 4 && m_header.count >= 0;
+        return;
+    }
+    const auto recordBytes = static_cast<std::size_t>(size);
+    const std::int64_t batch =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(kBatchBytes / recordBytes));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(batch, m_presentRecords)) *
+                                     recordBytes);
+    m_liveIds.reserve(static_cast<std::size_t>(m_presentRecords));
+    bool readAll = true;
+    for (std::int64_t start = 0; start < m_presentRecords; start += batch) {
+        const std::int64_t n = std::min(batch, m_presentRecords - start);
+        const std::uint64_t offset = m_dataStart + static_cast<std::uint64_t>(start) * recordBytes;
+        if (!readData(offset, buffer.data(), static_cast<std::size_t>(n) * recordBytes)) {
+            add(Severity::Error,
+                "cannot read the records from offset " + num(static_cast<std::int64_t>(offset)));
+            readAll = false;
+            break;
+        }
+        for (std::int64_t i = 0; i < n; ++i)
+            checkRecord(start + i, buffer.data() + static_cast<std::size_t>(i) * recordBytes);
+    }
+    m_allChainsSeen = readAll;
+
+    std::sort(m_liveIds.begin(), m_liveIds.end());
+    for (std::size_t i = 0; i < m_liveIds.size();) {
+        std::size_t j = i + 1;
+        while (j < m_liveIds.size() && m_liveIds[j] == m_liveIds[i])
+            ++j;
+        if (j - i > 1)
+            addOf(m_duplicateId, "id " + num(m_liveIds[i]) + " is used by " +
+                                     num(static_cast<std::int64_t>(j - i)) + " live records");
+        i = j;
+    }
+    addSurplus(m_idBeyondNext, "ids at or past the next id");
+    addSurplus(m_idZero, "records with id 0");
+    addSurplus(m_duplicateId, "repeated ids");
+    addSurplus(m_cutText, "cut texts");
+    if (readAll && m_idBeyondNext.count + m_idZero.count + m_duplicateId.count == 0)
+        add(Severity::Ok, "record ids: " + plural(m_presentRecords, "record", "records") + ", " +
+                              num(m_liveRecords) + " live, " + num(m_deletedRecords) + " marked deleted" +
+                              (m_deletedRecords > 0 ? " (purging removes them)" : ""));
+}
+
+void FileCheck::checkRecord(std::int64_t index, const std::uint8_t* record)
+{
+    const std::int32_t id = get<std::int32_t>(record);
+    const std::string label = "record " + num(index + 1);
+    if (id > 0) {
+        ++m_liveRecords;
+        m_liveIds.push_back(id);
+        if (m_header.nextId > 0 && id >= m_header.nextId)
+            addOf(m_idBeyondNext, label + ": id " + num(id) + " is not below the next id " +
+                                      num(m_header.nextId) + "; a new record would repeat it");
+    } else if (id == 0) {
+        addOf(m_idZero, label + ": id 0 marks neither a live nor a deleted record");
+    } else {
+        ++m_deletedRecords;
+    }
+    if (!m_fieldsTrusted) return;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldInfo& f = m_fields[i];
+        if (f.type == FieldType::Text &&
+            endsInsideCharacter(record + f.offset, static_cast<std::size_t>(f.width)))
+            addOf(m_cutText, label + " (id " + num(id) + "), " + fieldLabel(i) +
+                                 ": the text ends inside a double-byte character");
+    }
+    if (!m_memoUsable) return;
+    for (std::size_t j = 0; j < m_memoFields.size(); ++j)
+        checkChain(index, j, get<std::int32_t>(record + m_fields[m_memoFields[j]].offset));
+}
+
+} // namespace lumo::store

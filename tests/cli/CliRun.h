@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/TempDir.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace lumo::test {
+
+// What one run of the built lumo-cli left behind.
+struct CliRun
+{
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shellQuoted(const std::string& arg)
+{
+#ifdef _WIN32
+    return "\"" + arg + "\"";
+#else
+    std::string out = "'";
+    for (const char c : arg)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+#endif
+}
+
+// Runs lumo-cli with the arguments and collects its exit code and output.
+inline CliRun runCli(const std::vector<std::string>& args)
+{
+    TempDir io;
+    std::string command = shellQuoted(LUMO_CLI);
+    for (const std::string& a : args)
+        command += " " + shellQuoted(a);
+    command += " >" + shellQuoted(io.file("out")) + " 2>" + shellQuoted(io.file("err"));
+    const int status = std::system(command.c_str());
+    CliRun run;
+#ifdef _WIN32
+    run.code = status;
+#else
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    const auto text = [](const std::vector<unsigned char>& b) { return std::string(b.begin(), b.end()); };
+    run.out = text(readBytes(io.file("out")));
+    run.err = text(readBytes(io.file("err")));
+    return run;
+}
+
+} // namespace lumo::test
