@@ -151,11 +151,15 @@ int MemoFile::write(std::int32_t oldFirst, std::string_view value, std::int32_t*
     const std::size_t need = (value.size() + kBlockData - 1) / kBlockData;
     std::vector<std::int32_t> blocks(old.begin(),
                                      old.begin() + static_cast<std::ptrdiff_t>(std::min(need, old.size())));
+    // Every block this write touches, so that a damaged free list (one that loops, or leads into
+    // the old chain) never hands out a block twice.
+    std::unordered_set<std::int32_t> inUse(old.begin(), old.end());
     while (blocks.size() < need) {
         std::int32_t taken = 0;
         if (h.freeCount > 0 && h.firstFree > 0) {
             std::int32_t next = 0;
-            if (m_file.readInt32(static_cast<std::uint64_t>(h.firstFree) * kBlockSize + kOffBlockNext, &next,
+            if (!inUse.contains(h.firstFree) &&
+                m_file.readInt32(static_cast<std::uint64_t>(h.firstFree) * kBlockSize + kOffBlockNext, &next,
                                  err::MemoDamaged) == 0 &&
                 next >= 0 && next < h.blockCount) {
                 taken = h.firstFree;
@@ -171,6 +175,7 @@ int MemoFile::write(std::int32_t oldFirst, std::string_view value, std::int32_t*
             if (h.blockCount == INT32_MAX) return err::DiskFull;
             taken = h.blockCount++;
         }
+        inUse.insert(taken);
         blocks.push_back(taken);
     }
 
