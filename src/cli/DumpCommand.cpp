@@ -129,7 +129,9 @@ void printTextHeader(const std::string& file, const RawHeader& raw, const store:
     for (std::size_t i = 0; i < rf.fields().size(); ++i) {
         const FieldInfo& f = rf.fields()[i];
         std::cout << "  " << i + 1 << "  " << text::gbkToUtf8(f.name) << "  " << typeName(f.type)
-                  << "  offset " << f.offset << "  width " << f.size << '\n';
+                  << "  offset " << f.offset << "  size " << f.size;
+        if (f.type == store::FieldType::Text) std::cout << "  width " << f.width;
+        std::cout << '\n';
     }
     std::cout << "\nrecords:\n";
 }
@@ -177,8 +179,10 @@ void writeJsonHeader(JsonWriter& json, const std::string& file, const RawHeader&
         json.text(typeName(f.type));
         json.key("offset");
         json.integer(f.offset);
-        json.key("width");
+        json.key("size");
         json.integer(f.size);
+        json.key("width");
+        json.integer(f.width);
         json.endObject();
     }
     json.endArray();

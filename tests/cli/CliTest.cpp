@@ -225,7 +225,8 @@ TEST_F(CliWithRunDir, DumpShowsTheFirstAccount)
     for (const std::string& part : std::vector<std::string>{
              "file: " + user() + "\n", "magic: WCDB\n", "version: 0x10000\n", "record count: 1\n",
              "next id: 2\n", "record size: 44\n", "data start: 260\n", "field count: 2\n", "password: yes\n",
-             "  1  账号  Text  offset 4  width 20\n", "  2  密码  Text  offset 24  width 20\n",
+             "  1  账号  Text  offset 4  size 20  width 20\n",
+             "  2  密码  Text  offset 24  size 20  width 20\n",
              "  record 1  id 1\n    账号: \"admin\"\n    密码: \"ormib\"\n"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
@@ -290,10 +291,10 @@ TEST(Cli, DumpShowsEveryFieldType)
     const CliRun run = runCli({"dump", path});
     ASSERT_EQ(run.code, 0) << run.err;
     for (const std::string& part : std::vector<std::string>{
-             "password: no\n", "  8  when  DateTime  offset 32  width 8\n",
-             "  10  txt  Text  offset 44  width 30\n", "  record 1  id 1\n", "    b: 200\n", "    s: -3\n",
-             "    i: 123456\n", "    l: 1234567890123\n", "    f: 0.1\n", "    d: 0.1\n", "    flag: true\n",
-             "    when: 2024-05-01 12:00:00 (" + days + ")\n", "    sub: 77\n",
+             "password: no\n", "  8  when  DateTime  offset 32  size 8\n",
+             "  10  txt  Text  offset 44  size 30  width 30\n", "  record 1  id 1\n", "    b: 200\n",
+             "    s: -3\n", "    i: 123456\n", "    l: 1234567890123\n", "    f: 0.1\n", "    d: 0.1\n",
+             "    flag: true\n", "    when: 2024-05-01 12:00:00 (" + days + ")\n", "    sub: 77\n",
              "    txt: \"say \\\"hi\\\"\\n\\u0001中\"\n", "    raw: <00ff10>\n", "    memo: \"备注\"\n",
              "  record 2  id -2 (deleted)\n    b: 1\n"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
