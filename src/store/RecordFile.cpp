@@ -4,6 +4,7 @@
 #include "store/OleDate.h"
 #include "text/GbkText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -109,6 +110,17 @@ int RecordFile::encodeField(const FieldInfo& f, const Value& v, std::uint8_t* p)
         put(p, first);
         break;
     }
+    }
+    return 0;
+}
+
+int RecordFile::encodeValues(const std::vector<Value>& values, std::uint8_t* record)
+{
+    const std::size_t n = std::min(m_fields.size(), values.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!values[i].isGiven()) continue;
+        const FieldInfo& f = m_fields[i];
+        if (const int rc = encodeField(f, values[i], record + f.offset); rc != 0) return rc;
     }
     return 0;
 }

@@ -37,6 +37,9 @@ public:
     // Stores a value into the field's bytes of a record held in memory; Memo and Bytes values are
     // written to the memo file through the block reference already there.
     int encodeField(const format::FieldInfo& field, const Value& value, std::uint8_t* fieldBytes);
+    // Stores the given values, one per field in field order, into a record held in memory; fields
+    // without a value are left as they are.
+    int encodeValues(const std::vector<Value>& values, std::uint8_t* record);
 
 private:
     friend class RecordStore;

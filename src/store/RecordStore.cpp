@@ -353,13 +353,7 @@ bool RecordStore::addRecord(const std::vector<Value>& values)
     if (const int rc = file->lockByte(file->recordOffset(count), slotLock); rc != 0) return fail(rc);
     std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize), 0);
     put(record.data(), nextId);
-    const std::size_t n = std::min(file->m_fields.size(), values.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!values[i].isGiven()) continue;
-        const FieldInfo& f = file->m_fields[i];
-        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0)
-            return fail(rc);
-    }
+    if (const int rc = file->encodeValues(values, record.data()); rc != 0) return fail(rc);
     if (const int rc = file->m_data.write(file->recordOffset(count), record.data(), record.size()); rc != 0)
         return fail(rc);
     put(counts, count + 1);
@@ -384,13 +378,7 @@ bool RecordStore::modifyRecord(const std::vector<Value>& values)
                                               err::RecordReadFailed);
         rc != 0)
         return fail(rc);
-    const std::size_t n = std::min(file->m_fields.size(), values.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!values[i].isGiven()) continue;
-        const FieldInfo& f = file->m_fields[i];
-        if (const int rc = file->encodeField(f, values[i], record.data() + f.offset); rc != 0)
-            return fail(rc);
-    }
+    if (const int rc = file->encodeValues(values, record.data()); rc != 0) return fail(rc);
     if (const int rc = file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4);
         rc != 0)
         return fail(rc);
