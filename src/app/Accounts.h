@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "store/RecordStore.h"
+
+#include <string>
+
+namespace lumo::app {
+
+// Changes to the accounts of the user file after sign-in, and the privilege sign-in that unlocks
+// restoring. Texts are GBK, exactly as typed: nothing is trimmed, and the store cuts texts longer
+// than the 20-byte fields.
+class Accounts
+{
+public:
+    Accounts(store::RecordStore& store, std::string runDir, Prompter& prompter)
+        : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
+    {
+    }
+
+    // Adds an administrator account. True when it was added (the window then closes). The user
+    // file is closed again on every outcome.
+    bool createAdministrator(const std::string& account, const std::string& password,
+                             const std::string& confirm);
+
+    enum class PasswordChange
+    {
+        Changed,            // the window closes
+        OldPasswordMissing, // the focus goes to the old-password edit
+        Refused,            // the message has been shown; the window stays
+    };
+
+    // Changes the password of the first record whose account is the signed-in account.
+    PasswordChange changePassword(const Session& session, const std::string& oldPassword,
+                                  const std::string& newPassword, const std::string& confirm);
+
+    // The fixed super account that unlocks restoring; the user file is not consulted.
+    bool privilegeSignIn(const std::string& account, const std::string& password);
+
+private:
+    bool openUserFile();
+    void closeUserFile();
+
+    store::RecordStore& m_store;
+    std::string m_runDir;
+    Prompter& m_prompter;
+};
+
+} // namespace lumo::app

@@ -1,0 +1,56 @@
+#include "ui/BackupWindow.h"
+
+#include "app/Accounts.h"
+#include "ui/Controls.h"
+#include "ui/GbkString.h"
+#include "ui/Program.h"
+
+namespace lumo::ui {
+
+BackupWindow::BackupWindow(Program& program, QWidget* owner) : QDialog(owner), m_program(program)
+{
+    setObjectName("数据备份");
+    setWindowTitle("数据备份");
+    setFixedSize(374, 340);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* privilege = makeGroup(this, "分组框2", "权限登录", {8, 10, 352, 96});
+    makeLabel(privilege, "标签3", "帐号:", {34, 16, 42, 24});
+    m_account = makeEdit(privilege, "编辑框_帐号", {85, 18, 159, 20});
+    makeLabel(privilege, "标签4", "密码:", {28, 42, 48, 24});
+    m_password = makeEdit(privilege, "编辑框_密码", {85, 44, 159, 20}, true);
+    m_signIn = makeButton(privilege, "按钮_登录", "登 录", {252, 17, 55, 21});
+    auto* signOut = makeButton(privilege, "按钮_注销", "注 销", {252, 43, 55, 21});
+
+    auto* files = makeGroup(this, "分组框1", "备份\\还原", {8, 114, 352, 186});
+    makeLabel(files, "标签1", "备份路径:", {10, 27, 51, 24});
+    makeEdit(files, "编辑框_备份", {68, 29, 251, 21});
+    makeButton(files, "按钮_备份路径", "...", {319, 29, 26, 20});
+    makeButton(files, "按钮_备份", "备份数据库", {256, 61, 75, 24});
+    makeLabel(files, "标签2", "还原路径:", {10, 112, 51, 24});
+    makeEdit(files, "编辑框_还原", {68, 114, 251, 21});
+    makeButton(files, "按钮_还原路径", "...", {319, 114, 26, 20});
+    m_restore = makeButton(files, "按钮_还原", "还原数据库", {256, 146, 75, 24});
+    m_restore->setEnabled(false);
+
+    connect(m_signIn, &QPushButton::clicked, this, &BackupWindow::privilegeSignIn);
+    connect(signOut, &QPushButton::clicked, this, &BackupWindow::privilegeSignOut);
+}
+
+void BackupWindow::privilegeSignIn()
+{
+    app::Accounts accounts(m_program.store(), m_program.runDir(), m_program.prompter());
+    if (!accounts.privilegeSignIn(toGbk(m_account->text()), toGbk(m_password->text()))) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_account, m_password, m_signIn})
+        w->setEnabled(false);
+    m_restore->setEnabled(true);
+}
+
+void BackupWindow::privilegeSignOut()
+{
+    m_restore->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_account, m_password, m_signIn})
+        w->setEnabled(true);
+}
+
+} // namespace lumo::ui

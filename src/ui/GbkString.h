@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace lumo::ui {
+
+// Texts of the files and the core are GBK bytes; the windows speak QString.
+std::string toGbk(const QString& text);
+QString fromGbk(const std::string& gbk);
+QString fromUtf8(const std::string& utf8);
+
+} // namespace lumo::ui

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTableView;
+class QTextEdit;
+class QToolBar;
+
+namespace lumo::ui {
+
+class EntryTableModel;
+class Program;
+class ShortcutWatcher;
+
+// "Lumo_个人理财系统": the toolbar, the entry list, the detail, query and statistics panels and
+// the status bar. Its commands are reached from the toolbar, the context menu, the tray menu and
+// the shortcut keys.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(Program& program);
+    ~MainWindow() override;
+
+    // The main window's preparation after it is created: tray icon, record files, lookups,
+    // shortcut keys, today's date and the first list.
+    void prepare();
+
+    EntryTableModel& entries() { return *m_entries; }
+    QTableView* entryList() const { return m_list; }
+    QMenu* contextMenu() const { return m_menu; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+
+    // The commands.
+    void exportList();
+    void printList();
+    void openSettings();
+    void openChangePassword();
+    void openAdd(bool checkPeople);
+    void openModify();
+    void deleteTicked();
+    void reload();
+    void openStatistics(bool owned);
+    void openBackup();
+    void openCreateAdministrator();
+    void toggleTicks();
+    void clearList();
+    void showFromTray();
+    void hideToTray();
+    void quit();
+
+    // Prepares and shows the context menu at a point of the list.
+    void showContextMenu(const QPoint& globalPos);
+    // The column-6 and panel positions follow the window's size.
+    void layOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildList();
+    void buildDetailPanel();
+    void buildQueryPanel();
+    void buildStatisticsPanel();
+    void buildStatusBar();
+    void buildMenus();
+    void resetDetailPanel();
+    void showSelected();
+    void checkPeopleExist();
+    bool hasSelection() const;
+
+    Program& m_program;
+    EntryTableModel* m_entries;
+    QToolBar* m_toolbar = nullptr;
+    QTableView* m_list = nullptr;
+    QGroupBox* m_detail = nullptr;
+    QGroupBox* m_query = nullptr;
+    QGroupBox* m_stats = nullptr;
+    QStatusBar* m_status = nullptr;
+    QComboBox* m_period = nullptr;
+    QLabel* m_date = nullptr;
+    QLabel* m_person = nullptr;
+    QLabel* m_type = nullptr;
+    QLabel* m_amount = nullptr;
+    QLabel* m_category = nullptr;
+    QLabel* m_counterparty = nullptr;
+    QTextEdit* m_note = nullptr;
+    QComboBox* m_people = nullptr;
+    QComboBox* m_categories = nullptr;
+    QComboBox* m_counterparties = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_modifyAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    ShortcutWatcher* m_watcher = nullptr;
+    bool m_checkingPeople = false;
+    bool m_closing = false;
+};
+
+} // namespace lumo::ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/MainFiles.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "store/RecordStore.h"
+#include "ui/Ending.h"
+#include "ui/FileDialogs.h"
+#include "ui/WindowRunner.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <string>
+
+namespace lumo::ui {
+
+class MainWindow;
+class SignInWindow;
+
+// What the windows use of the world outside: message boxes, file dialogs, how modal windows run
+// and how the program ends. The program passes the real ones, tests scripted ones.
+struct Services
+{
+    app::Prompter* prompter = nullptr;
+    FileDialogs* dialogs = nullptr;
+    WindowRunner* runner = nullptr;
+    Ending* ending = nullptr;
+};
+
+// The running program: the record store and the sign-in account for the whole run, the start
+// window, the main window after sign-in, and the one way to end.
+class Program : public QObject
+{
+    Q_OBJECT
+
+public:
+    Program(std::string runDir, Services services);
+    ~Program() override;
+
+    // Shows the sign-in window after its first-run work; the program may have ended already when
+    // that work failed.
+    void start();
+    // A successful sign-in: the main window replaces the sign-in window.
+    void signedIn();
+    // Runs the end-of-run clean-up and ends the program with the code.
+    void endProgram(int code);
+    bool hasEnded() const { return m_ended; }
+
+    store::RecordStore& store() { return m_store; }
+    app::Session& session() { return m_session; }
+    app::MainFiles& files() { return m_files; }
+    const std::string& runDir() const { return m_runDir; }
+    app::Prompter& prompter() { return *m_services.prompter; }
+    FileDialogs& dialogs() { return *m_services.dialogs; }
+    WindowRunner& runner() { return *m_services.runner; }
+
+    SignInWindow* signInWindow() const;
+    MainWindow* mainWindow() const;
+
+private:
+    std::string m_runDir;
+    Services m_services;
+    store::RecordStore m_store;
+    app::Session m_session;
+    app::MainFiles m_files;
+    QPointer<SignInWindow> m_signIn;
+    QPointer<MainWindow> m_main;
+    bool m_ended = false;
+};
+
+} // namespace lumo::ui
