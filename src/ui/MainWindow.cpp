@@ -3,6 +3,7 @@
 #include "app/MainFiles.h"
 #include "ui/BackupWindow.h"
 #include "ui/Banner.h"
+#include "ui/BusyPointer.h"
 #include "ui/ChangePasswordWindow.h"
 #include "ui/Controls.h"
 #include "ui/CreateAdministratorWindow.h"
@@ -310,10 +311,9 @@ void MainWindow::openModify()
 
 void MainWindow::reload()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyPointer busy;
     resetDetailPanel();
     m_entries->clear();
-    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::openStatistics(bool owned)

@@ -41,8 +41,9 @@ void Program::start()
 void Program::signedIn()
 {
     m_main = new MainWindow(*this);
-    m_main->show();
     m_main->prepare();
+    if (m_ended) return;
+    m_main->show();
     if (m_signIn) m_signIn->deleteLater();
 }
 
