@@ -76,6 +76,13 @@ CivilDateTime toCivil(double days)
     return t;
 }
 
+CivilDateTime dateOf(double days)
+{
+    CivilDateTime t;
+    civilFromDays(static_cast<long long>(std::trunc(clampDays(days))) + kEpochOffset, t.year, t.month, t.day);
+    return t;
+}
+
 double now()
 {
     const std::time_t t = std::time(nullptr);

@@ -25,6 +25,9 @@ double fromCivil(int year, int month, int day);
 double fromCivil(const CivilDateTime& t);
 // The calendar fields of a day count, clamped to the valid range; seconds are rounded.
 CivilDateTime toCivil(double days);
+// The calendar day a day count falls on, clamped to the valid range; the time of day is ignored
+// (23:59:59.9 is still the same day).
+CivilDateTime dateOf(double days);
 // The clamp applied wherever a date-time is read from a record file.
 double clampDays(double days);
 // The local date and time of the system clock.
