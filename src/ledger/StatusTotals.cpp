@@ -1,0 +1,28 @@
+#include "ledger/StatusTotals.h"
+
+#include "ledger/AmountText.h"
+#include "text/GbkCodec.h"
+
+namespace lumo::ledger {
+
+StatusTotals StatusTotals::of(store::RecordStore& store)
+{
+    StatusTotals result;
+    const auto fields = store.current() ? EntryFields::of(*store.current()) : std::nullopt;
+    if (!fields) return result;
+    store.scan([&](const store::RecordView& r) {
+        ++result.count;
+        result.totals.count(r.field(fields->type).text(), r.field(fields->amount).toDouble());
+        return true;
+    });
+    return result;
+}
+
+std::array<std::string, 5> StatusTotals::texts(const std::string& account) const
+{
+    return {"登录用户:" + text::gbkToUtf8(account), "总计条数:" + std::to_string(count),
+            "收入总额:" + totalText(totals.income), "支出总额:" + totalText(totals.expense),
+            "剩余总额:" + totalText(totals.balance())};
+}
+
+} // namespace lumo::ledger

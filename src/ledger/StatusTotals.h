@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ledger/EntryRecord.h"
+#include "store/RecordStore.h"
+
+#include <array>
+#include <string>
+
+namespace lumo::ledger {
+
+// The status bar's totals: every entry of the entry file, whatever the list shows.
+struct StatusTotals
+{
+    std::int32_t count = 0;
+    Totals totals;
+
+    // One scan of the current file, the entry file.
+    static StatusTotals of(store::RecordStore& store);
+
+    // The texts of the first five status bar panels (UTF-8): the signed-in account (GBK) and the
+    // count and totals, each after its caption.
+    std::array<std::string, 5> texts(const std::string& account) const;
+};
+
+} // namespace lumo::ledger

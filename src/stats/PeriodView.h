@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ledger/EntryRecord.h"
+#include "ledger/EntryRow.h"
+#include "store/RecordStore.h"
+
+#include <string>
+#include <vector>
+
+namespace lumo::stats {
+
+// The periods of the main window's selector, by their index there.
+enum class Period
+{
+    ThisMonth = 0,       // "仅当月记录": the calendar month of today
+    LastThreeMonths = 1, // "最近三个月": from the first day of the month two months back, no upper bound
+    All = 2,             // "全部记录"
+};
+
+// The heading of the statistics panel for a period (UTF-8).
+std::string periodCaption(Period period);
+
+// Whether an entry's date lies in a period, seen from today.
+class PeriodFilter
+{
+public:
+    PeriodFilter(Period period, double today);
+    bool accepts(double entryDays) const;
+
+private:
+    Period m_period;
+    int m_year;  // this month's year, or the first year shown
+    int m_month; // this month, or the first month shown
+};
+
+// What a view puts on screen: its entries as list rows in record order (the list orders them),
+// and the totals of those entries.
+struct ViewResult
+{
+    std::vector<ledger::EntryRow> rows;
+    ledger::Totals totals;
+};
+
+// One pass over the entry file, the current file.
+ViewResult runView(store::RecordStore& store, Period period, double today);
+
+} // namespace lumo::stats

@@ -1,0 +1,25 @@
+// The status bar's totals over the whole entry file.
+
+#include "ledger/StatusTotals.h"
+#include "common/EntryFile.h"
+
+using namespace lumo;
+
+TEST(StatusTotals, AnEmptyFileShowsZeros)
+{
+    test::EntryFile file;
+    const auto texts = ledger::StatusTotals::of(file.store).texts("admin");
+    EXPECT_EQ(texts, (std::array<std::string, 5>{"登录用户:admin", "总计条数:0", "收入总额:0", "支出总额:0",
+                                                 "剩余总额:0"}));
+}
+
+TEST(StatusTotals, EveryEntryCountsAndTheBalanceMayBeNegative)
+{
+    test::EntryFile file;
+    file.add(2014, 1, 1, "收入", 1000);
+    file.add(2014, 2, 1, "支出", 2000);
+    file.add(2020, 2, 1, "收 入", 234.5); // not exactly income: an expense
+    const auto texts = ledger::StatusTotals::of(file.store).texts(text::gbk("李四"));
+    EXPECT_EQ(texts, (std::array<std::string, 5>{"登录用户:李四", "总计条数:3", "收入总额:1,000",
+                                                 "支出总额:2,234.5", "剩余总额:-1,234.5"}));
+}

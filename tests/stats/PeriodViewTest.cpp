@@ -1,0 +1,101 @@
+// The three period views: which entries each lists, and their totals.
+
+#include "stats/PeriodView.h"
+#include "common/EntryFile.h"
+#include "ledger/AmountText.h"
+
+using namespace lumo;
+using stats::Period;
+using stats::PeriodFilter;
+using store::ole::fromCivil;
+
+namespace {
+
+struct Ymd
+{
+    int y, m, d;
+};
+
+} // namespace
+
+TEST(PeriodView, FiltersAroundYearEnds)
+{
+    struct Case
+    {
+        Ymd today;
+        Period period;
+        std::vector<Ymd> shown;
+        std::vector<Ymd> hidden;
+    };
+    const Case cases[] = {
+        {{2015, 1, 15},
+         Period::ThisMonth,
+         {{2015, 1, 1}, {2015, 1, 31}},
+         {{2014, 1, 15}, {2014, 12, 31}, {2015, 2, 1}}},
+        {{2015, 1, 15},
+         Period::LastThreeMonths,
+         {{2014, 11, 1}, {2014, 12, 31}, {2015, 1, 20}, {2015, 3, 1}, {2016, 1, 1}},
+         {{2014, 10, 31}, {2013, 12, 1}}},
+        {{2015, 2, 28}, Period::LastThreeMonths, {{2014, 12, 1}, {2015, 2, 1}}, {{2014, 11, 30}}},
+        {{2015, 3, 1}, Period::LastThreeMonths, {{2015, 1, 1}, {2015, 3, 31}}, {{2014, 12, 31}}},
+        {{2014, 12, 31}, Period::LastThreeMonths, {{2014, 10, 1}, {2015, 1, 1}}, {{2014, 9, 30}}},
+        {{2014, 5, 10}, Period::LastThreeMonths, {{2014, 3, 1}, {2020, 1, 1}}, {{2014, 2, 28}}},
+        {{2014, 12, 31}, Period::ThisMonth, {{2014, 12, 1}}, {{2013, 12, 31}, {2015, 12, 1}}},
+        {{2014, 5, 10}, Period::All, {{100, 1, 1}, {9999, 12, 31}}, {}},
+    };
+    for (const Case& c : cases) {
+        // A time of day late in the evening must not move today or an entry to the next day.
+        const PeriodFilter filter(c.period, fromCivil(c.today.y, c.today.m, c.today.d) + 0.99999);
+        for (const Ymd& d : c.shown)
+            EXPECT_TRUE(filter.accepts(fromCivil(d.y, d.m, d.d) + 0.99999))
+                << c.today.y << "-" << c.today.m << " shows " << d.y << "-" << d.m << "-" << d.d;
+        for (const Ymd& d : c.hidden)
+            EXPECT_FALSE(filter.accepts(fromCivil(d.y, d.m, d.d)))
+                << c.today.y << "-" << c.today.m << " hides " << d.y << "-" << d.m << "-" << d.d;
+    }
+}
+
+TEST(PeriodView, CaptionsNameThePeriod)
+{
+    EXPECT_EQ(stats::periodCaption(Period::ThisMonth), "当月统计");
+    EXPECT_EQ(stats::periodCaption(Period::LastThreeMonths), "最近三月统计");
+    EXPECT_EQ(stats::periodCaption(Period::All), "全部记录统计");
+}
+
+TEST(PeriodView, ListsAndCountsTheEntriesOfThePeriod)
+{
+    test::EntryFile file;
+    file.add(2015, 1, 3, "收入", 5000, "张三", "工资", "公司", "一月");
+    file.add(2014, 12, 30, "支出", 100.5);
+    file.add(2015, 1, 9, "支出", 1234.5, "李四", "交通", "", "");
+    file.add(2015, 1, 10, "其他", 10); // neither income nor expense: counted as expense
+    file.add(2015, 1, 11, "", 1);
+    const double today = fromCivil(2015, 1, 20);
+
+    const stats::ViewResult month = stats::runView(file.store, Period::ThisMonth, today);
+    ASSERT_EQ(month.rows.size(), 4u);
+    EXPECT_EQ(month.rows[0].rowData, 1);
+    EXPECT_EQ(month.rows[1].rowData, 3);
+    EXPECT_EQ(month.rows[0].cells,
+              (std::array<std::string, 7>{"2015-01-03", text::gbk("张三"), text::gbk("收入"), "5,000.00",
+                                          text::gbk("工资"), text::gbk("公司"), text::gbk("一月")}));
+    EXPECT_EQ(month.rows[1].cells[3], "1,234.50");
+    EXPECT_FALSE(month.rows[0].checked);
+    EXPECT_DOUBLE_EQ(month.totals.income, 5000);
+    EXPECT_DOUBLE_EQ(month.totals.expense, 1245.5);
+    EXPECT_DOUBLE_EQ(month.totals.balance(), 3754.5);
+
+    const stats::ViewResult all = stats::runView(file.store, Period::All, today);
+    EXPECT_EQ(all.rows.size(), 5u);
+    EXPECT_DOUBLE_EQ(all.totals.expense, 1346);
+    EXPECT_EQ(ledger::totalText(all.totals.balance()), "3,654");
+}
+
+TEST(PeriodView, AnEmptyFileGivesNoRowsAndZeroTotals)
+{
+    test::EntryFile file;
+    const stats::ViewResult r = stats::runView(file.store, Period::All, fromCivil(2015, 1, 1));
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_EQ(ledger::totalText(r.totals.income), "0");
+    EXPECT_EQ(ledger::totalText(r.totals.balance()), "0");
+}
