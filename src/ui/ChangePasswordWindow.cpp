@@ -15,7 +15,7 @@ ChangePasswordWindow::ChangePasswordWindow(Program& program, QWidget* owner)
     setWindowTitle("修改密码");
     setFixedSize(316, 248);
     setAttribute(Qt::WA_DeleteOnClose);
-    placed(new Banner("修改登录密码", this), "图片框1", {0, 0, 312, 83});
+    placed(new Banner("修改登录密码", this), "图片框1", {0, 0, 316, 78});
     makeLabel(this, "标签1", "原 密 码:", {52, 84, 60, 20});
     m_old = makeEdit(this, "编辑框_原密码", {117, 82, 144, 20}, true);
     makeLabel(this, "标签2", "新 密 码:", {52, 114, 60, 20});

@@ -24,7 +24,8 @@ EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner)
     const int listHeight = add ? 21 : 24;
     const int right = add ? 220 : 222;
     const int rightWidth = add ? 167 : 170;
-    placed(new Banner(add ? "添加新记录" : "修改记录", this), "图片框1", {-7, -9, 416, 141});
+    // The banner stops above the first row of controls.
+    placed(new Banner(add ? "添加新记录" : "修改记录", this), "图片框1", {-7, -9, 416, 124});
     makeLabel(this, "标签3", "时间:", {8, 121, 32, 21});
     m_when = placed(new QDateTimeEdit(QDateTime::currentDateTime(), this), "日期框_写", {41, 122, 107, 21});
     m_when->setDisplayFormat("yyyy-MM-dd");

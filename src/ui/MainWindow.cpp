@@ -1,13 +1,16 @@
 #include "ui/MainWindow.h"
 
 #include "app/MainFiles.h"
+#include "ledger/AmountText.h"
+#include "ledger/StatusTotals.h"
+#include "stats/PeriodView.h"
 #include "ui/BackupWindow.h"
 #include "ui/Banner.h"
 #include "ui/BusyPointer.h"
 #include "ui/ChangePasswordWindow.h"
 #include "ui/Controls.h"
 #include "ui/CreateAdministratorWindow.h"
-#include "ui/EntryTableModel.h"
+#include "ui/EntryListModel.h"
 #include "ui/EntryWindow.h"
 #include "ui/GbkString.h"
 #include "ui/Program.h"
@@ -22,6 +25,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -46,7 +50,7 @@ QLabel* valueLabel(QWidget* parent, const char* name, QRect geometry)
 
 } // namespace
 
-MainWindow::MainWindow(Program& program) : m_program(program), m_entries(new EntryTableModel(this))
+MainWindow::MainWindow(Program& program) : m_program(program), m_entries(new EntryListModel(m_rows, this))
 {
     setObjectName("Lumo_个人理财系统");
     setWindowTitle("Lumo_个人理财系统");
@@ -113,12 +117,19 @@ void MainWindow::buildList()
     m_list->verticalHeader()->setDefaultSectionSize(20);
     m_list->setShowGrid(true);
     m_list->setWordWrap(false);
-    const int widths[EntryTableModel::kColumns] = {100, 65, 40, 130, 120, 100, 400};
-    for (int c = 0; c < EntryTableModel::kColumns; ++c)
+    const int widths[EntryListModel::kColumns] = {100, 65, 40, 130, 120, 100, 400};
+    for (int c = 0; c < EntryListModel::kColumns; ++c)
         m_list->setColumnWidth(c, widths[c]);
     m_list->horizontalHeader()->setHighlightSections(false);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::showSelected);
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_rows.headerClicked(column); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+        m_rows.select(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(rows.first().row()));
+        showSelected();
+    });
+    connect(m_entries, &EntryListModel::selectionMoved, this, &MainWindow::followSelection);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { showContextMenu(m_list->viewport()->mapToGlobal(p)); });
 }
@@ -177,14 +188,14 @@ void MainWindow::buildQueryPanel()
 void MainWindow::buildStatisticsPanel()
 {
     m_stats = makeGroup(this, "分组框_查询结果", "统计区", {794, 365, 238, 116});
-    makeLabel(m_stats, "标签_统计", "当月统计", {97, 18, 92, 17});
-    placed(new Banner({}, m_stats), "图片框1", {6, 35, 64, 72});
+    m_statsCaption = makeLabel(m_stats, "标签_统计", "当月统计", {97, 18, 92, 17});
+    placed(new Banner({}, m_stats), "图片框1", {6, 35, 52, 72});
     makeLabel(m_stats, "标签9", "收 入:", {62, 35, 55, 24});
-    valueLabel(m_stats, "标签_收入额", {124, 43, 104, 12});
+    m_income = valueLabel(m_stats, "标签_收入额", {124, 40, 104, 16});
     makeLabel(m_stats, "标签19", "支 出:", {62, 59, 55, 24});
-    valueLabel(m_stats, "标签_支出额", {124, 66, 104, 12});
+    m_expense = valueLabel(m_stats, "标签_支出额", {124, 63, 104, 16});
     makeLabel(m_stats, "标签20", "剩 余:", {64, 83, 53, 24});
-    valueLabel(m_stats, "标签_剩余", {124, 90, 104, 12});
+    m_balance = valueLabel(m_stats, "标签_剩余", {124, 87, 104, 16});
     const std::pair<const char*, int> lines[] = {{"分隔条2", 55}, {"分隔条5", 78}, {"分隔条3", 102}};
     for (const auto& [name, top] : lines) {
         auto* line = placed(new QFrame(m_stats), name, {120, top, 110, 1});
@@ -266,6 +277,7 @@ void MainWindow::prepare()
     qApp->installEventFilter(m_watcher);
     m_date->setText(dateText(QDate::currentDate()));
     reload();
+    showStatusTotals();
 }
 
 // ---- commands -----------------------------------------------------------------------------------
@@ -313,7 +325,24 @@ void MainWindow::reload()
 {
     BusyPointer busy;
     resetDetailPanel();
-    m_entries->clear();
+    m_rows.clear();
+    const int index = m_period->currentIndex();
+    if (index < 0 || index > 2) return;
+    const auto period = static_cast<stats::Period>(index);
+    stats::ViewResult view = stats::runView(m_program.store(), period, m_program.today());
+    m_rows.fill(std::move(view.rows));
+    m_statsCaption->setText(fromUtf8(stats::periodCaption(period)));
+    m_income->setText(fromUtf8(ledger::totalText(view.totals.income)));
+    m_expense->setText(fromUtf8(ledger::totalText(view.totals.expense)));
+    m_balance->setText(fromUtf8(ledger::totalText(view.totals.balance())));
+}
+
+void MainWindow::showStatusTotals()
+{
+    const auto texts = ledger::StatusTotals::of(m_program.store()).texts(m_program.session().account);
+    for (int i = 0; i < 5; ++i)
+        if (auto* panel = m_status->findChild<QLabel*>(QString("状态条1_%1").arg(i + 1)))
+            panel->setText(fromUtf8(texts[static_cast<std::size_t>(i)]));
 }
 
 void MainWindow::openStatistics(bool owned)
@@ -336,12 +365,12 @@ void MainWindow::openCreateAdministrator()
 
 void MainWindow::toggleTicks()
 {
-    m_entries->toggleAll();
+    m_rows.toggleAll();
 }
 
 void MainWindow::clearList()
 {
-    m_entries->clear();
+    m_rows.clear();
 }
 
 void MainWindow::showFromTray()
@@ -384,11 +413,24 @@ void MainWindow::showSelected()
         resetDetailPanel();
         return;
     }
-    const QStringList& t = m_entries->row(rows.first().row()).texts;
+    const auto& cells = m_rows.row(static_cast<std::size_t>(rows.first().row())).cells;
     QLabel* labels[] = {m_date, m_person, m_type, m_amount, m_category, m_counterparty};
-    for (int c = 0; c < 6; ++c)
-        labels[c]->setText(t.value(c));
-    m_note->setPlainText(t.value(6));
+    for (std::size_t c = 0; c < 6; ++c)
+        labels[c]->setText(fromGbk(cells[c]));
+    m_note->setPlainText(fromGbk(cells[6]));
+}
+
+void MainWindow::followSelection()
+{
+    // After a sort or a refill the core list keeps the selection on the same entry; the view follows.
+    const auto selected = m_rows.selected();
+    const QSignalBlocker quiet(m_list->selectionModel());
+    if (selected) {
+        m_list->selectRow(static_cast<int>(*selected));
+        m_list->scrollTo(m_entries->index(static_cast<int>(*selected), 0));
+    } else {
+        m_list->clearSelection();
+    }
 }
 
 void MainWindow::showContextMenu(const QPoint& globalPos)
@@ -398,7 +440,7 @@ void MainWindow::showContextMenu(const QPoint& globalPos)
         showSelected();
     else
         resetDetailPanel();
-    m_deleteAction->setEnabled(m_entries->anyChecked());
+    m_deleteAction->setEnabled(m_rows.anyChecked());
     m_menu->popup(globalPos);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/EntryList.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +19,7 @@ class QToolBar;
 
 namespace lumo::ui {
 
-class EntryTableModel;
+class EntryListModel;
 class Program;
 class ShortcutWatcher;
 
@@ -36,7 +38,9 @@ public:
     // shortcut keys, today's date and the first list.
     void prepare();
 
-    EntryTableModel& entries() { return *m_entries; }
+    // The rows of the entry list, and the model the list view shows them through.
+    ledger::EntryList& entryRows() { return m_rows; }
+    EntryListModel& entries() { return *m_entries; }
     QTableView* entryList() const { return m_list; }
     QMenu* contextMenu() const { return m_menu; }
     QMenu* trayMenu() const { return m_trayMenu; }
@@ -80,11 +84,14 @@ private:
     void buildMenus();
     void resetDetailPanel();
     void showSelected();
+    void followSelection();
+    void showStatusTotals();
     void checkPeopleExist();
     bool hasSelection() const;
 
     Program& m_program;
-    EntryTableModel* m_entries;
+    ledger::EntryList m_rows;
+    EntryListModel* m_entries;
     QToolBar* m_toolbar = nullptr;
     QTableView* m_list = nullptr;
     QGroupBox* m_detail = nullptr;
@@ -98,6 +105,10 @@ private:
     QLabel* m_amount = nullptr;
     QLabel* m_category = nullptr;
     QLabel* m_counterparty = nullptr;
+    QLabel* m_statsCaption = nullptr;
+    QLabel* m_income = nullptr;
+    QLabel* m_expense = nullptr;
+    QLabel* m_balance = nullptr;
     QTextEdit* m_note = nullptr;
     QComboBox* m_people = nullptr;
     QComboBox* m_categories = nullptr;

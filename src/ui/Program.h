@@ -3,6 +3,7 @@
 #include "app/MainFiles.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "data/Clock.h"
 #include "store/RecordStore.h"
 #include "ui/Ending.h"
 #include "ui/FileDialogs.h"
@@ -26,6 +27,7 @@ struct Services
     FileDialogs* dialogs = nullptr;
     WindowRunner* runner = nullptr;
     Ending* ending = nullptr;
+    const data::Clock* clock = nullptr; // the system clock when not given
 };
 
 // The running program: the record store and the sign-in account for the whole run, the start
@@ -51,6 +53,8 @@ public:
     app::Session& session() { return m_session; }
     app::MainFiles& files() { return m_files; }
     const std::string& runDir() const { return m_runDir; }
+    // Today's date and time, as a day count.
+    double today() const { return m_services.clock ? m_services.clock->now() : data::SystemClock().now(); }
     app::Prompter& prompter() { return *m_services.prompter; }
     FileDialogs& dialogs() { return *m_services.dialogs; }
     WindowRunner& runner() { return *m_services.runner; }

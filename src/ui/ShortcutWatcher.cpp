@@ -14,10 +14,14 @@ bool ShortcutWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // A key press that no widget takes travels up to the parents and passes here again.
-    if (event == m_lastEvent && key->timestamp() == m_lastTimestamp) return false;
+    auto* receiver = static_cast<QWidget*>(watched);
+    // A key press that no widget takes travels up to the parents of the widget it was given to and
+    // passes here again; only its first delivery counts.
+    if (event == m_lastEvent && m_lastReceiver && receiver != m_lastReceiver &&
+        receiver->isAncestorOf(m_lastReceiver))
+        return false;
     m_lastEvent = event;
-    m_lastTimestamp = key->timestamp();
+    m_lastReceiver = receiver;
     if (key->modifiers() & Qt::AltModifier) return false;
     act(key->key(), key->modifiers() & Qt::ControlModifier);
     return false;

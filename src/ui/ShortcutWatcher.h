@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 namespace lumo::ui {
 
@@ -24,8 +26,9 @@ private:
     void act(int key, bool ctrl);
 
     MainWindow& m_main;
+    // The key press seen last and the widget it was first given to.
     const QEvent* m_lastEvent = nullptr;
-    unsigned long m_lastTimestamp = 0;
+    QPointer<QWidget> m_lastReceiver;
 };
 
 } // namespace lumo::ui

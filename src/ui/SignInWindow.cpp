@@ -15,7 +15,7 @@ SignInWindow::SignInWindow(Program& program) : m_program(program)
     setFixedSize(308, 231);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    placed(new Banner("Lumo 个人理财系统", this), "图片框1", {0, -3, 304, 98});
+    placed(new Banner("Lumo 个人理财系统", this), "图片框1", {0, -3, 308, 98});
     makeLabel(this, "标签1", "账号:", {49, 97, 30, 15});
     makeLabel(this, "标签2", "密码:", {49, 128, 30, 15});
     m_account = makeEdit(this, "编辑框_用户", {87, 95, 153, 20});

@@ -38,7 +38,6 @@ void applyTheme(QApplication& app)
         QPushButton:default { border: 2px solid rgb(123, 157, 189); }
         QGroupBox { border: 1px solid rgb(123, 157, 189); margin-top: 7px; }
         QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }
-        QComboBox::drop-down { border-left: 1px solid rgb(123, 157, 189); width: 16px; }
     )");
 }
 

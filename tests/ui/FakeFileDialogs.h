@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/FileDialogs.h"
+
+#include <deque>
+
+namespace lumo::test {
+
+// Answers the file and folder dialogs with the planned paths in turn; an empty path, or none left,
+// is a cancel.
+class FakeFileDialogs : public ui::FileDialogs
+{
+public:
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return next(); }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return next();
+    }
+    std::optional<QString> chooseFolder(QWidget*, const QString&) override { return next(); }
+
+    std::deque<QString> answers;
+    int asked = 0;
+
+private:
+    std::optional<QString> next()
+    {
+        ++asked;
+        if (answers.empty()) return std::nullopt;
+        const QString a = answers.front();
+        answers.pop_front();
+        if (a.isEmpty()) return std::nullopt;
+        return a;
+    }
+};
+
+} // namespace lumo::test
