@@ -363,6 +363,11 @@ void MainWindow::openCreateAdministrator()
     m_program.runner().runModal(w);
 }
 
+void MainWindow::addQueryPerson(const QString& name)
+{
+    m_people->addItem(name);
+}
+
 void MainWindow::toggleTicks()
 {
     m_rows.toggleAll();

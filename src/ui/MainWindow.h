@@ -64,6 +64,9 @@ public:
     void hideToTray();
     void quit();
 
+    // A person added in the settings window joins the query panel's person list.
+    void addQueryPerson(const QString& name);
+
     // Prepares and shows the context menu at a point of the list.
     void showContextMenu(const QPoint& globalPos);
     // The column-6 and panel positions follow the window's size.

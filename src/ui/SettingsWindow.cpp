@@ -1,16 +1,16 @@
 #include "ui/SettingsWindow.h"
 
-#include "data/DataFiles.h"
-#include "data/Schema.h"
 #include "ui/Controls.h"
 #include "ui/GbkString.h"
+#include "ui/MainWindow.h"
 #include "ui/Program.h"
+
+#include <QSignalBlocker>
 
 namespace lumo::ui {
 
-using data::DataFile;
-
-SettingsWindow::SettingsWindow(Program& program, QWidget* owner) : QDialog(owner), m_program(program)
+SettingsWindow::SettingsWindow(Program& program, QWidget* owner)
+    : QDialog(owner), m_program(program), m_people(program.store(), program.runDir(), program.prompter())
 {
     setObjectName("系统设置");
     setWindowTitle("系统设置");
@@ -19,62 +19,70 @@ SettingsWindow::SettingsWindow(Program& program, QWidget* owner) : QDialog(owner
 
     auto* show = makeGroup(this, "分组框1", "显示", {8, 8, 296, 88});
     makeLabel(show, "标签1", "姓名:", {26, 26, 32, 24});
-    m_people = makeList(show, "组合框_姓名显示", {}, {58, 29, 104, 20});
+    m_names = makeList(show, "组合框_姓名显示", {}, {58, 29, 104, 20});
     makeLabel(show, "标签2", "性别:", {184, 26, 32, 24});
     m_gender = makeLabel(show, "标签_性别", {}, {217, 29, 54, 19});
-    makeButton(show, "按钮_删除", "删 除", {226, 57, 44, 20});
+    auto* remove = makeButton(show, "按钮_删除", "删 除", {226, 57, 44, 20});
 
     auto* add = makeGroup(this, "分组框2", "增加", {8, 104, 296, 104});
     makeLabel(add, "标签4", "姓名:", {27, 37, 32, 24});
     m_newName = makeEdit(add, "编辑框_姓名加", {60, 40, 102, 20});
     makeLabel(add, "标签3", "性别:", {187, 37, 32, 24});
-    makeList(add, "组合框_性别加", {"男", "女"}, {219, 40, 56, 20});
-    makeButton(add, "按钮_新增", "新 增", {223, 71, 44, 20})->setDefault(true);
+    m_newGender = makeList(add, "组合框_性别加", {"男", "女"}, {219, 40, 56, 20});
+    auto* confirm = makeButton(add, "按钮_新增", "新 增", {223, 71, 44, 20});
+    confirm->setDefault(true);
 
     prepare();
-    connect(m_people, &QComboBox::currentIndexChanged, this, &SettingsWindow::showPerson);
+    connect(m_names, &QComboBox::currentIndexChanged, this, &SettingsWindow::showPerson);
+    connect(confirm, &QPushButton::clicked, this, &SettingsWindow::addPerson);
+    connect(remove, &QPushButton::clicked, this, &SettingsWindow::deletePerson);
+    connect(m_newName, &QLineEdit::returnPressed, confirm, &QPushButton::click);
 }
 
 SettingsWindow::~SettingsWindow()
 {
-    // Only the window that opened the party file closes it: a second settings window opened over
-    // the first (F3 inside it) must not take the file away from under the first.
-    if (m_fileOpen) m_program.store().close(data::selectName(DataFile::Party));
-    m_program.files().selectEntryFile();
+    m_people.close();
 }
 
 void SettingsWindow::prepare()
 {
-    store::RecordStore& store = m_program.store();
-    if (!data::createIfMissing(store, m_program.runDir(), DataFile::Party)) {
-        m_program.prompter().error("创建数据库失败, 未知错误!", "错误:");
-        return;
-    }
-    if (!data::openDataFile(store, m_program.runDir(), DataFile::Party)) {
-        m_program.prompter().error("打开数据库失败, 未知错误!", "错误:");
-        return;
-    }
-    m_fileOpen = true;
-    const std::int32_t count = store.recordCount();
-    for (std::int32_t i = 1; i <= count; ++i) {
-        store.goTo(i);
-        m_people->addItem(fromGbk(store.readField(data::field::partyName()).text()));
-    }
-    m_people->setCurrentIndex(m_people->count() > 0 ? 0 : -1);
+    if (!m_people.open()) return;
+    for (const std::string& name : m_people.names())
+        m_names->addItem(fromGbk(name));
+    m_names->setCurrentIndex(m_names->count() > 0 ? 0 : -1);
     showPerson();
     m_newName->setFocus();
 }
 
 void SettingsWindow::showPerson()
 {
-    if (!m_fileOpen) return;
-    store::RecordStore& store = m_program.store();
-    const std::string name = toGbk(m_people->currentText());
-    store.goFirst();
-    if (store.find([&] { return store.readField(data::field::partyName()).text() == name; }))
-        m_gender->setText(fromGbk(store.readField(data::field::gender()).text()));
-    else
-        m_gender->clear();
+    const auto gender = m_people.show(toGbk(m_names->currentText()));
+    m_gender->setText(gender ? fromGbk(*gender) : QString());
+}
+
+void SettingsWindow::addPerson()
+{
+    const auto name = m_people.add(toGbk(m_newName->text()), toGbk(m_newGender->currentText()));
+    if (!name) return;
+    m_names->addItem(fromGbk(*name));
+    {
+        const QSignalBlocker quiet(m_names);
+        m_names->setCurrentIndex(m_names->count() - 1);
+    }
+    if (MainWindow* main = m_program.mainWindow()) main->addQueryPerson(fromGbk(*name));
+    showPerson();
+    m_newName->clear();
+}
+
+void SettingsWindow::deletePerson()
+{
+    if (!m_people.removeShown()) return;
+    m_names->removeItem(m_names->currentIndex());
+    {
+        const QSignalBlocker quiet(m_names);
+        m_names->setCurrentIndex(m_names->count() > 0 ? 0 : -1);
+    }
+    showPerson();
 }
 
 } // namespace lumo::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/People.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -22,12 +24,15 @@ public:
 private:
     void prepare();
     void showPerson();
+    void addPerson();
+    void deletePerson();
 
     Program& m_program;
-    QComboBox* m_people;
+    app::People m_people;
+    QComboBox* m_names;
     QLabel* m_gender;
     QLineEdit* m_newName;
-    bool m_fileOpen = false;
+    QComboBox* m_newGender;
 };
 
 } // namespace lumo::ui

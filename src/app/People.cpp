@@ -1,0 +1,96 @@
+#include "app/People.h"
+
+#include "data/DataFiles.h"
+#include "data/Schema.h"
+#include "text/GbkText.h"
+
+namespace lumo::app {
+
+using data::DataFile;
+
+bool People::open()
+{
+    if (!data::createIfMissing(m_store, m_runDir, DataFile::Party)) {
+        m_prompter.error("创建数据库失败, 未知错误!", "错误:");
+        return false;
+    }
+    if (!data::openDataFile(m_store, m_runDir, DataFile::Party)) {
+        m_prompter.error("打开数据库失败, 未知错误!", "错误:");
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+void People::close()
+{
+    // Only the one that opened the file closes it: a second settings window opened over the first
+    // must not take the file away from under the first.
+    if (m_open) m_store.close(data::selectName(DataFile::Party));
+    m_open = false;
+    m_store.select(data::selectName(DataFile::Entry));
+}
+
+bool People::makeCurrent()
+{
+    // Another window may have made another file current meanwhile (a second settings window makes
+    // the entry file current when it closes).
+    return m_open && m_store.select(data::selectName(DataFile::Party));
+}
+
+std::vector<std::string> People::names()
+{
+    std::vector<std::string> all;
+    if (!makeCurrent()) return all;
+    const std::int32_t count = m_store.recordCount();
+    for (std::int32_t i = 1; i <= count; ++i) {
+        m_store.goTo(i);
+        all.push_back(m_store.readField(data::field::partyName()).text());
+    }
+    return all;
+}
+
+std::optional<std::string> People::show(const std::string& name)
+{
+    m_shown = false;
+    if (!makeCurrent()) return std::nullopt;
+    m_store.goFirst();
+    if (!m_store.find([&] { return m_store.readField(data::field::partyName()).text() == name; }))
+        return std::nullopt;
+    m_shown = true;
+    return m_store.readField(data::field::gender()).text();
+}
+
+std::optional<std::string> People::add(const std::string& typedName, const std::string& gender)
+{
+    if (!makeCurrent()) return std::nullopt;
+    if (typedName.empty()) {
+        m_prompter.error("姓名不能为空", "错误:");
+        return std::nullopt;
+    }
+    const std::string name = text::removeBlanks(typedName);
+    m_store.goFirst();
+    if (m_store.find([&] { return m_store.readField(data::field::partyName()).text() == name; })) {
+        m_prompter.inform("姓名有重复! ", "提示:");
+        return std::nullopt;
+    }
+    m_shown = false;
+    if (!m_store.addRecord({name, gender})) {
+        m_prompter.error("添加失败!", "错误:");
+        return std::nullopt;
+    }
+    return m_store.readField(data::field::partyName()).text();
+}
+
+bool People::removeShown()
+{
+    if (!makeCurrent()) return false;
+    if (m_prompter.show("确定要删除吗? ", "询问", MessageIcon::Question, MessageButtons::OkCancel) !=
+        Answer::Ok)
+        return false;
+    if (m_store.recordCount() == 0 || !m_shown) return false;
+    m_shown = false;
+    return m_store.deleteRecord() && m_store.purgeDeleted();
+}
+
+} // namespace lumo::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/Prompter.h"
+#include "store/RecordStore.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumo::app {
+
+// The people whose money is recorded, in the party file. While the settings window is shown the
+// party file is open and current; its current record is the person on show. Names are GBK.
+class People
+{
+public:
+    People(store::RecordStore& store, std::string runDir, Prompter& prompter)
+        : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
+    {
+    }
+
+    // Makes the party file when it is missing and opens it. False (the message shown) when it can
+    // be neither made nor opened.
+    bool open();
+    // Closes the party file, if this object opened it, and makes the entry file current again.
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Every person's name, in record order.
+    std::vector<std::string> names();
+    // Puts the person on show: the first record with that name becomes the current record. Gives
+    // the person's gender, or nothing when no record has the name.
+    std::optional<std::string> show(const std::string& name);
+
+    // Adds a person after the checks: a name that is empty as typed is refused, every blank is
+    // removed from it, and a name already present is refused. Gives the stored name when added.
+    std::optional<std::string> add(const std::string& typedName, const std::string& gender);
+    // Deletes the person on show after the question; false when the user declined or nothing was
+    // deleted. With no person on show (the last show found nobody) nothing is deleted, rather than
+    // whichever record the search left current.
+    bool removeShown();
+
+private:
+    bool makeCurrent();
+
+    store::RecordStore& m_store;
+    std::string m_runDir;
+    Prompter& m_prompter;
+    bool m_open = false;
+    // Whether the last show found its person: only then is the current record that person's.
+    bool m_shown = false;
+};
+
+} // namespace lumo::app
