@@ -71,6 +71,21 @@ TEST_F(MainFilesTest, ALookupFileThatDoesNotOpenLeavesItsListEmpty)
     EXPECT_EQ(currentName(), "记录库");
 }
 
+TEST_F(MainFilesTest, ADeletedLookupFileComesBackEmpty)
+{
+    addAccounts({});
+    fill(DataFile::Category, {"餐饮"});
+    fill(DataFile::Counterparty, {"超市"});
+    std::filesystem::remove(std::filesystem::u8path(path(DataFile::Category)));
+    app::Lookups lookups;
+    ASSERT_TRUE(files.prepare(&lookups));
+    EXPECT_TRUE(lookups.categories.empty());
+    EXPECT_EQ(lookups.counterparties, std::vector<std::string>{gbk("超市")});
+    files.closeAll();
+    EXPECT_TRUE(data::openDataFile(store, run.str(), DataFile::Category))
+        << "made again with the file password";
+}
+
 TEST_F(MainFilesTest, AnEntryFileThatCannotBeMadeOrOpenedEndsTheProgram)
 {
     app::Lookups lookups;
