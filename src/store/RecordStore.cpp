@@ -363,16 +363,21 @@ bool RecordStore::addRecord(const std::vector<Value>& values)
     return succeed();
 }
 
+int RecordStore::lockCurrentRecord(RecordFile& file, ScopedLock& lock)
+{
+    std::int32_t count = 0;
+    if (file.readCount(&count) != 0) return err::CountReadFailed;
+    if (file.m_current < 0 || file.m_current >= count) return err::NoCurrentRecord;
+    return file.lockByte(file.recordOffset(file.m_current), lock);
+}
+
 bool RecordStore::modifyRecord(const std::vector<Value>& values)
 {
     RecordFile* file = requireCurrent();
     if (!file || !checkValues(*file, values)) return false;
-    std::int32_t count = 0;
-    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
-    const std::int64_t at = file->m_current;
-    if (at < 0 || at >= count) return fail(err::NoCurrentRecord);
     ScopedLock lock;
-    if (const int rc = file->lockByte(file->recordOffset(at), lock); rc != 0) return fail(rc);
+    const std::int64_t at = file->m_current;
+    if (const int rc = lockCurrentRecord(*file, lock); rc != 0) return fail(rc);
     std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize));
     if (const int rc = file->m_data.readExact(file->recordOffset(at), record.data(), record.size(),
                                               err::RecordReadFailed);
@@ -389,12 +394,9 @@ bool RecordStore::deleteRecord()
 {
     RecordFile* file = requireCurrent();
     if (!file) return false;
-    std::int32_t count = 0;
-    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
-    const std::int64_t at = file->m_current;
-    if (at < 0 || at >= count) return fail(err::NoCurrentRecord);
     ScopedLock lock;
-    if (const int rc = file->lockByte(file->recordOffset(at), lock); rc != 0) return fail(rc);
+    const std::int64_t at = file->m_current;
+    if (const int rc = lockCurrentRecord(*file, lock); rc != 0) return fail(rc);
     std::int32_t id = 0;
     if (const int rc = file->m_data.readInt32(file->recordOffset(at), &id, err::RecordReadFailed); rc != 0)
         return fail(rc);

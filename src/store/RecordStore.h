@@ -105,6 +105,8 @@ private:
     RecordFile* find(std::string_view name) const;
     RecordFile* requireCurrent();
     bool checkValues(const RecordFile& file, const std::vector<Value>& values);
+    // Checks that the current record lies inside the file and locks it.
+    int lockCurrentRecord(RecordFile& file, ScopedLock& lock);
     Value readFieldAt(RecordFile& file, int index);
     void raiseFatal(const FatalError& error);
     // Visits the records from the first in batches; the visitor may stop the walk.
