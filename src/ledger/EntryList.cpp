@@ -141,17 +141,36 @@ void EntryList::addQuietly(std::vector<EntryRow> rows)
 {
     const std::optional<std::int32_t> selectedData = selectedRowData();
     const std::size_t firstAdded = m_rows.size();
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (m_rows.empty()) {
+        m_rows = std::move(rows);
+    } else {
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+        std::vector<EntryRow>().swap(rows); // the moved-from rows go before the list is rearranged
+    }
     rearrange(addedOrder(m_rows, firstAdded), selectedData);
 }
 
 void EntryList::rearrange(const std::vector<std::size_t>& order, std::optional<std::int32_t> selectedData)
 {
-    std::vector<EntryRow> rows;
-    rows.reserve(m_rows.size());
-    for (const std::size_t source : order)
-        rows.push_back(std::move(m_rows[source]));
-    m_rows = std::move(rows);
+    // Row t takes the row at order[t]: follow each cycle of the permutation, so that the rows move
+    // in place and no second copy of a large list is made.
+    std::vector<bool> placed(m_rows.size(), false);
+    for (std::size_t start = 0; start < m_rows.size(); ++start) {
+        if (placed[start] || order[start] == start) continue;
+        EntryRow held = std::move(m_rows[start]);
+        std::size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const std::size_t from = order[at];
+            if (from == start) {
+                m_rows[at] = std::move(held);
+                break;
+            }
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
+    }
 
     // The selection goes to the first row from the top that carries the remembered row data.
     m_selected.reset();

@@ -42,6 +42,7 @@ ViewResult runView(store::RecordStore& store, Period period, double today)
     const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return result;
     const PeriodFilter filter(period, today);
+    if (period == Period::All) result.rows.reserve(static_cast<std::size_t>(store.recordCount()));
     store.scan([&](const store::RecordView& r) {
         if (!filter.accepts(r.field(fields->date).toDouble())) return true;
         const auto number = static_cast<std::int32_t>(r.index() + 1);
