@@ -28,5 +28,7 @@ int failure(const Command& command, std::string_view message);
 const Command& initCommand();
 const Command& dumpCommand();
 const Command& checkCommand();
+const Command& listCommand();
+const Command& peopleCommand();
 
 } // namespace lumo::cli

@@ -13,7 +13,8 @@ using lumo::cli::Command;
 // The subcommands, in the order the usage lists them.
 std::vector<const Command*> commands()
 {
-    return {&lumo::cli::initCommand(), &lumo::cli::dumpCommand(), &lumo::cli::checkCommand()};
+    return {&lumo::cli::initCommand(), &lumo::cli::dumpCommand(), &lumo::cli::checkCommand(),
+            &lumo::cli::listCommand(), &lumo::cli::peopleCommand()};
 }
 
 void printUsage(std::ostream& out)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/Prompter.h"
+
+#include <ostream>
+
+namespace lumo::cli {
+
+// The message boxes of the core on the command line: errors go to the error stream, every other
+// message to the output stream, each as its title and text on one line.
+//
+// A question is never put to anyone: the command line runs unattended, and the command the user
+// typed already is the confirmation, so every question is answered OK (or Yes) without being
+// printed.
+class CliPrompter : public app::Prompter
+{
+public:
+    CliPrompter(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+
+    app::Answer show(const std::string& text, const std::string& title, app::MessageIcon icon,
+                     app::MessageButtons buttons) override;
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+} // namespace lumo::cli

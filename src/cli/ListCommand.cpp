@@ -1,0 +1,230 @@
+#include "cli/Arguments.h"
+#include "cli/Command.h"
+#include "cli/JsonWriter.h"
+#include "data/Clock.h"
+#include "data/DataFiles.h"
+#include "ledger/AmountText.h"
+#include "ledger/EntryList.h"
+#include "ledger/StatusTotals.h"
+#include "stats/PeriodView.h"
+#include "store/ErrorCode.h"
+#include "store/OleDate.h"
+#include "text/GbkCodec.h"
+
+#include <array>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lumo::cli {
+namespace {
+
+using stats::Period;
+
+struct ViewName
+{
+    std::string_view name;
+    Period period;
+};
+
+constexpr std::array<ViewName, 3> kViews = {
+    {{"month", Period::ThisMonth}, {"three-months", Period::LastThreeMonths}, {"all", Period::All}}};
+
+// The list's column headings (UTF-8), by column number.
+constexpr std::array<std::string_view, 7> kHeadings = {"发生日期", "姓名",     "类别", "金额",
+                                                       "事项分类", "收支对象", "备注"};
+
+// The captions of the statistics panel's three totals.
+constexpr std::array<std::string_view, 3> kTotalCaptions = {"收 入:", "支 出:", "剩 余:"};
+
+// A day count from "YYYY-MM-DD", or nothing when the text is not a calendar day the store can hold.
+std::optional<double> parseDay(const std::string& text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    const int year = std::stoi(text.substr(0, 4));
+    const int month = std::stoi(text.substr(5, 2));
+    const int day = std::stoi(text.substr(8, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    const double days = store::ole::fromCivil(year, month, day);
+    if (days < store::ole::kMinDay || days > store::ole::kMaxDay) return std::nullopt;
+    // A day past the month's end (30 February) comes back as another day.
+    const store::ole::CivilDateTime back = store::ole::dateOf(days);
+    if (back.year != year || back.month != month || back.day != day) return std::nullopt;
+    return days;
+}
+
+// A column by number (0 to 6) or by heading; blanks around a heading are ignored.
+std::optional<int> parseColumn(std::string_view text)
+{
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '6') return text[0] - '0';
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    for (std::size_t i = 0; i < kHeadings.size(); ++i)
+        if (kHeadings[i] == text) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+// A cell on a tab-separated line: backslash, tab and line breaks written as escapes, so that every
+// row stays one line with seven cells.
+std::string lineCell(const std::string& gbk)
+{
+    std::string out;
+    for (const char c : text::gbkToUtf8(gbk)) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+struct Listing
+{
+    std::string_view viewName;
+    Period period;
+    const ledger::EntryList& list;
+    std::array<std::string, 3> totals;
+    std::array<std::string, 5> status;
+};
+
+void printText(const Listing& l)
+{
+    for (const ledger::EntryRow& row : l.list.rows()) {
+        for (const std::string& cell : row.cells)
+            std::cout << lineCell(cell) << '\t';
+        std::cout << (row.checked ? 1 : 0) << '\t' << row.rowData << '\n';
+    }
+    std::cout << '\n' << stats::periodCaption(l.period) << '\n';
+    for (std::size_t i = 0; i < kTotalCaptions.size(); ++i)
+        std::cout << kTotalCaptions[i] << '\t' << l.totals[i] << '\n';
+    std::cout << '\n';
+    for (const std::string& text : l.status)
+        std::cout << text << '\n';
+}
+
+void printJson(const Listing& l)
+{
+    JsonWriter json(std::cout);
+    json.beginObject();
+    json.key("view");
+    json.text(l.viewName);
+    json.key("caption");
+    json.text(stats::periodCaption(l.period));
+    json.key("rows");
+    json.beginArray();
+    for (const ledger::EntryRow& row : l.list.rows()) {
+        json.beginObject();
+        json.key("cells");
+        json.beginArray();
+        for (const std::string& cell : row.cells)
+            json.text(text::gbkToUtf8(cell));
+        json.endArray();
+        json.key("checked");
+        json.boolean(row.checked);
+        json.key("rowData");
+        json.integer(row.rowData);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("totals");
+    json.beginObject();
+    const std::array<std::string_view, 3> keys = {"income", "expense", "balance"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        json.key(keys[i]);
+        json.text(l.totals[i]);
+    }
+    json.endObject();
+    json.key("status");
+    json.beginArray();
+    for (const std::string& text : l.status)
+        json.text(text);
+    json.endArray();
+    json.endObject();
+    std::cout << '\n';
+}
+
+// Shows the main window's entry list for a period: the entry file read through the same view, list
+// and totals the window uses, so the rows come in the order the window shows them.
+int runList(const Command& self, const std::vector<std::string>& args)
+{
+    Arguments a;
+    if (!a.parse(args, {"--data", "--view", "--today", "--sort"}, {"--asc", "--desc", "--json"}))
+        return usageError(self, a.error());
+    if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
+    const std::optional<std::string> dir = a.value("--data");
+    if (!dir) return usageError(self, "--data DIR is missing");
+
+    const std::string viewText = a.value("--view").value_or("month");
+    const ViewName* view = nullptr;
+    for (const ViewName& v : kViews)
+        if (v.name == viewText) view = &v;
+    if (!view) return usageError(self, "unknown view \"" + viewText + "\" (month, three-months or all)");
+
+    std::unique_ptr<data::Clock> clock = std::make_unique<data::SystemClock>();
+    if (const auto todayText = a.value("--today")) {
+        const std::optional<double> day = parseDay(*todayText);
+        if (!day)
+            return usageError(self, "--today needs a real date as YYYY-MM-DD, not \"" + *todayText + "\"");
+        clock = std::make_unique<data::FixedClock>(*day);
+    }
+
+    std::optional<int> column;
+    if (const auto sortText = a.value("--sort")) {
+        column = parseColumn(*sortText);
+        if (!column) return usageError(self, "unknown column \"" + *sortText + "\" (0 to 6 or a heading)");
+    }
+    if (a.has("--asc") && a.has("--desc")) return usageError(self, "--asc and --desc exclude each other");
+    if (!column && (a.has("--asc") || a.has("--desc")))
+        return usageError(self, "--asc and --desc need --sort");
+
+    store::RecordStore store;
+    const std::string path = data::dataFilePath(*dir, data::DataFile::Entry);
+    const auto storeFailure = [&] {
+        return failure(self, path + ": " + std::string(store::errorMessage(store.lastError())));
+    };
+    if (!data::openDataFile(store, *dir, data::DataFile::Entry)) return storeFailure();
+    if (!ledger::EntryFields::of(*store.current()))
+        return failure(self, path + ": the file lacks the fields of an entry file");
+
+    stats::ViewResult result = stats::runView(store, view->period, clock->now());
+    if (store.lastError() != 0) return storeFailure();
+    const ledger::StatusTotals status = ledger::StatusTotals::of(store);
+    if (store.lastError() != 0) return storeFailure();
+
+    ledger::EntryList list;
+    list.fill(std::move(result.rows));
+    if (column) list.sort(*column, a.has("--asc"));
+
+    const Listing listing{view->name,
+                          view->period,
+                          list,
+                          {ledger::totalText(result.totals.income), ledger::totalText(result.totals.expense),
+                           ledger::totalText(result.totals.balance())},
+                          // No one is signed in on the command line.
+                          status.texts({})};
+    if (a.has("--json"))
+        printJson(listing);
+    else
+        printText(listing);
+    return kExitOk;
+}
+
+} // namespace
+
+const Command& listCommand()
+{
+    static const Command command{
+        "list", "--data DIR [--view V] [--today DATE] [--sort C [--asc|--desc]] [--json]",
+        "print the entry list of a period with its totals and the status bar texts", &runList};
+    return command;
+}
+
+} // namespace lumo::cli
