@@ -19,13 +19,15 @@ std::vector<const Command*> commands()
 
 void printUsage(std::ostream& out)
 {
+    // Short usage lines get their summary beside them, long ones on the next line.
+    constexpr std::size_t kColumn = 40;
     out << "usage: lumo-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
-    std::size_t width = 0;
-    for (const Command* c : commands())
-        width = std::max(width, c->name.size() + 1 + c->arguments.size());
     for (const Command* c : commands()) {
         const std::string head = std::string(c->name) + " " + std::string(c->arguments);
-        out << "  " << head << std::string(width - head.size() + 3, ' ') << c->summary << '\n';
+        if (head.size() < kColumn)
+            out << "  " << head << std::string(kColumn - head.size(), ' ') << c->summary << '\n';
+        else
+            out << "  " << head << "\n  " << std::string(kColumn, ' ') << c->summary << '\n';
     }
 }
 
