@@ -4,6 +4,8 @@
 #include "ledger/AmountText.h"
 #include "ledger/StatusTotals.h"
 #include "stats/PeriodView.h"
+#include "stats/Query.h"
+#include "store/OleDate.h"
 #include "ui/BackupWindow.h"
 #include "ui/Banner.h"
 #include "ui/BusyPointer.h"
@@ -160,10 +162,10 @@ void MainWindow::buildQueryPanel()
 {
     m_query = makeGroup(this, "分组框_查询", "查询区", {419, 365, 370, 116});
     makeLabel(m_query, "标签5", "起始时间:", {17, 20, 53, 24});
-    auto* from = placed(new QDateEdit(QDate::currentDate(), m_query), "日期框_查询起始", {71, 22, 111, 21});
+    m_from = placed(new QDateEdit(QDate::currentDate(), m_query), "日期框_查询起始", {71, 22, 111, 21});
     makeLabel(m_query, "标签6", "终止时间:", {194, 20, 53, 24});
-    auto* to = placed(new QDateEdit(QDate::currentDate(), m_query), "日期框_查询终止", {248, 22, 113, 21});
-    for (QDateEdit* d : {from, to}) {
+    m_to = placed(new QDateEdit(QDate::currentDate(), m_query), "日期框_查询终止", {248, 22, 113, 21});
+    for (QDateEdit* d : {m_from, m_to}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat("yyyy-MM-dd");
     }
@@ -173,10 +175,11 @@ void MainWindow::buildQueryPanel()
     run->setIconSize({24, 24});
     run->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     run->setCursor(Qt::PointingHandCursor);
+    connect(run, &QToolButton::clicked, this, &MainWindow::runQuery);
     makeLabel(m_query, "标签7", "姓名:", {84, 56, 32, 24});
     m_people = makeList(m_query, "组合框_姓名查1", {"全部"}, {117, 58, 64, 20});
     makeLabel(m_query, "标签14", "类别:", {84, 83, 32, 24});
-    makeList(m_query, "组合框_类别2", {"全部", "支出", "收入"}, {117, 85, 64, 20});
+    m_types = makeList(m_query, "组合框_类别2", {"全部", "支出", "收入"}, {117, 85, 64, 20});
     makeLabel(m_query, "标签10", "事项分类:", {192, 56, 56, 24});
     m_categories = makeList(m_query, "组合框_事项分类3", {"全部"}, {248, 58, 113, 20});
     makeLabel(m_query, "标签11", "收支对象:", {192, 83, 56, 24});
@@ -330,11 +333,42 @@ void MainWindow::reload()
     if (index < 0 || index > 2) return;
     const auto period = static_cast<stats::Period>(index);
     stats::ViewResult view = stats::runView(m_program.store(), period, m_program.today());
-    m_rows.fill(std::move(view.rows));
-    m_statsCaption->setText(fromUtf8(stats::periodCaption(period)));
-    m_income->setText(fromUtf8(ledger::totalText(view.totals.income)));
-    m_expense->setText(fromUtf8(ledger::totalText(view.totals.expense)));
-    m_balance->setText(fromUtf8(ledger::totalText(view.totals.balance())));
+    showView(std::move(view.rows), view.totals, stats::periodCaption(period));
+}
+
+void MainWindow::runQuery()
+{
+    const auto dayOf = [](const QDateEdit* box) {
+        const QDate d = box->date();
+        return store::ole::fromCivil(d.year(), d.month(), d.day());
+    };
+    // A selector on its first item, "全部", imposes nothing; nothing selected asks for an empty text.
+    const auto selector = [](const QComboBox* list) -> std::optional<std::string> {
+        if (list->currentIndex() == 0) return std::nullopt;
+        return list->currentIndex() < 0 ? std::string() : toGbk(list->currentText());
+    };
+    const stats::QueryConditions conditions{dayOf(m_from),          dayOf(m_to),
+                                            selector(m_people),     selector(m_types),
+                                            selector(m_categories), selector(m_counterparties)};
+    if (const auto refusal = stats::checkQueryDates(conditions)) {
+        m_program.prompter().inform(refusal->text, refusal->title);
+        return;
+    }
+    BusyPointer busy;
+    m_rows.clear();
+    resetDetailPanel();
+    stats::ViewResult view = stats::runQuery(m_program.store(), conditions);
+    showView(std::move(view.rows), view.totals, stats::queryCaption());
+}
+
+void MainWindow::showView(std::vector<ledger::EntryRow> rows, const ledger::Totals& totals,
+                          const std::string& caption)
+{
+    m_rows.fill(std::move(rows));
+    m_statsCaption->setText(fromUtf8(caption));
+    m_income->setText(fromUtf8(ledger::totalText(totals.income)));
+    m_expense->setText(fromUtf8(ledger::totalText(totals.expense)));
+    m_balance->setText(fromUtf8(ledger::totalText(totals.balance())));
 }
 
 void MainWindow::showStatusTotals()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/EntryList.h"
+#include "ledger/EntryRecord.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,6 +56,7 @@ public:
     void openModify();
     void deleteTicked();
     void reload();
+    void runQuery();
     void openStatistics(bool owned);
     void openBackup();
     void openCreateAdministrator();
@@ -90,6 +92,9 @@ private:
     void followSelection();
     void showStatusTotals();
     void checkPeopleExist();
+    // Shows rows and their totals under a heading in the statistics panel.
+    void showView(std::vector<ledger::EntryRow> rows, const ledger::Totals& totals,
+                  const std::string& caption);
     bool hasSelection() const;
 
     Program& m_program;
@@ -114,6 +119,9 @@ private:
     QLabel* m_balance = nullptr;
     QTextEdit* m_note = nullptr;
     QComboBox* m_people = nullptr;
+    QComboBox* m_types = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
     QComboBox* m_categories = nullptr;
     QComboBox* m_counterparties = nullptr;
     QMenu* m_menu = nullptr;

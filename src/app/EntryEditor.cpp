@@ -1,0 +1,203 @@
+#include "app/EntryEditor.h"
+
+#include "data/DataFiles.h"
+#include "data/Schema.h"
+#include "ledger/AmountText.h"
+#include "store/OleDate.h"
+#include "text/GbkText.h"
+
+#include <algorithm>
+
+namespace lumo::app {
+
+using data::DataFile;
+
+namespace {
+
+// An amount must be more than this; 0 and negative amounts are refused alike.
+constexpr double kSmallestAmount = 0.0000001;
+
+// Every value of `field` of the current file, in record order.
+std::vector<std::string> columnOf(store::RecordStore& store, const std::string& field)
+{
+    std::vector<std::string> values;
+    const int index = store.current() ? store.current()->fieldIndex(field) : -1;
+    if (index < 0) return values;
+    store.scan([&](const store::RecordView& r) {
+        values.push_back(r.field(index + 1).text());
+        return true;
+    });
+    return values;
+}
+
+std::string trimmed(const std::string& s)
+{
+    return std::string(text::trimBlanks(s));
+}
+
+} // namespace
+
+bool EntryEditor::openLookups(Lookups* out)
+{
+    *out = {};
+    // The people are only read: the party file is closed again at once.
+    if (data::openDataFile(m_store, m_runDir, DataFile::Party)) {
+        out->people = columnOf(m_store, data::field::partyName());
+        m_store.close(data::selectName(DataFile::Party));
+    }
+    // The main window makes both files at start-up; one deleted since is made again, empty.
+    if (!m_categoryOpen) {
+        data::createIfMissing(m_store, m_runDir, DataFile::Category);
+        m_categoryOpen = data::openDataFile(m_store, m_runDir, DataFile::Category);
+    }
+    if (m_categoryOpen && m_store.select(data::selectName(DataFile::Category)))
+        out->categories = columnOf(m_store, data::field::category());
+    if (!m_counterpartyOpen) {
+        data::createIfMissing(m_store, m_runDir, DataFile::Counterparty);
+        m_counterpartyOpen = data::openDataFile(m_store, m_runDir, DataFile::Counterparty);
+    }
+    if (m_counterpartyOpen && m_store.select(data::selectName(DataFile::Counterparty)))
+        out->counterparties = columnOf(m_store, data::field::counterparty());
+    selectEntryFile();
+    return m_categoryOpen && m_counterpartyOpen;
+}
+
+void EntryEditor::closeLookups()
+{
+    // Only files this editor opened are closed, so that no other window loses them.
+    if (m_categoryOpen) m_store.close(data::selectName(DataFile::Category));
+    if (m_counterpartyOpen) m_store.close(data::selectName(DataFile::Counterparty));
+    m_categoryOpen = m_counterpartyOpen = false;
+    selectEntryFile();
+}
+
+bool EntryEditor::selectEntryFile()
+{
+    return m_store.select(data::selectName(DataFile::Entry));
+}
+
+std::optional<std::string> EntryEditor::addLookupValue(const std::string& name, const std::string& field,
+                                                       const std::string& value)
+{
+    // Without the file selected, the search and the add would work on whatever file is current.
+    if (value.empty() || !m_store.select(name)) return std::nullopt;
+    m_store.goFirst();
+    if (m_store.find([&] { return m_store.readField(field).text() == value; })) return std::nullopt;
+    // A failed add goes unreported, as the lists have always been given the value regardless.
+    m_store.addRecord({value});
+    return value;
+}
+
+EntryEditor::NewLookups EntryEditor::storeLookups(const std::string& category,
+                                                  const std::string& counterparty)
+{
+    NewLookups added;
+    if (m_categoryOpen)
+        added.category =
+            addLookupValue(data::selectName(DataFile::Category), data::field::category(), category);
+    if (m_counterpartyOpen)
+        added.counterparty = addLookupValue(data::selectName(DataFile::Counterparty),
+                                            data::field::counterparty(), counterparty);
+    return added;
+}
+
+std::vector<store::Value> EntryEditor::entryValues(const EntryForm& form) const
+{
+    // Only the calendar day of the picker is stored, at 00:00:00.
+    const store::ole::CivilDateTime day = store::ole::dateOf(form.date);
+    return {store::DateTime{store::ole::fromCivil(day.year, day.month, day.day)},
+            form.person,
+            form.type,
+            ledger::amountOfText(form.amountText),
+            trimmed(form.category),
+            trimmed(form.counterparty),
+            form.note};
+}
+
+ledger::EntryRow EntryEditor::currentRow(std::int32_t recordNumber)
+{
+    ledger::EntryRow row;
+    row.cells[0] = ledger::entryDateText(m_store.readField(data::field::date()).toDouble());
+    row.cells[1] = m_store.readField(data::field::person()).text();
+    row.cells[2] = m_store.readField(data::field::type()).text();
+    row.cells[3] = ledger::entryAmountText(m_store.readField(data::field::amount()).toDouble());
+    row.cells[4] = m_store.readField(data::field::category()).text();
+    row.cells[5] = m_store.readField(data::field::counterparty()).text();
+    row.cells[6] = m_store.readField(data::field::note()).text();
+    row.rowData = recordNumber;
+    return row;
+}
+
+std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
+{
+    if (form.amountText.empty()) {
+        m_prompter.inform("请输入金额!", "提示");
+        return std::nullopt;
+    }
+    // The check reads the text with its "," left in, so "1,234.50" counts as 1: it still passes.
+    if (!(ledger::numberValue(form.amountText) > kSmallestAmount)) {
+        m_prompter.error("金额不能小于0, 请重新输入! ", "错误");
+        return std::nullopt;
+    }
+    if (text::trimBlanks(form.category).empty()) {
+        m_prompter.inform("事项分类不能为空!", "提示");
+        return std::nullopt;
+    }
+    if (form.note.empty()) {
+        m_prompter.inform("请输入备注信息!", "提示");
+        return std::nullopt;
+    }
+
+    AddResult result;
+    result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
+    // Writing while another file is current would put the entry into that file.
+    if (!selectEntryFile() || !m_store.addRecord(entryValues(form))) {
+        m_prompter.error("添加失败", "错误");
+        return std::nullopt;
+    }
+    result.recordNumber = m_store.recordCount();
+    result.row = currentRow(result.recordNumber);
+    return result;
+}
+
+EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, std::int32_t recordNumber)
+{
+    ModifyResult result;
+    const auto refuse = [&](const std::string& text, MessageIcon icon, const std::string& title,
+                            Focus focus) {
+        m_prompter.show(text, title, icon, MessageButtons::Ok);
+        result.focus = focus;
+        return result;
+    };
+    if (form.amountText.empty())
+        return refuse("金额不能为空! ", MessageIcon::Information, "提示", Focus::Amount);
+    if (!(ledger::numberValue(form.amountText) > kSmallestAmount))
+        return refuse("金额不能小于0, 请重新输入! ", MessageIcon::Error, "错误", Focus::Amount);
+    if (text::trimBlanks(form.category).empty())
+        return refuse("事项分类不能为空! ", MessageIcon::Information, "提示", Focus::None);
+    if (form.note.empty()) return refuse("备注不能为空! ", MessageIcon::Information, "提示", Focus::Note);
+
+    result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
+    // goTo moves to the nearest record when the number lies outside the file: such a number must
+    // not rewrite another entry.
+    const bool written = selectEntryFile() && recordNumber >= 1 && recordNumber <= m_store.recordCount() &&
+                         m_store.goTo(recordNumber) && m_store.modifyRecord(entryValues(form));
+    if (!written) {
+        m_prompter.error("修改记录失败! ", "错误");
+        return result;
+    }
+    m_prompter.inform("修改记录成功! ", "提示");
+    result.written = true;
+    result.row = currentRow(recordNumber);
+    return result;
+}
+
+int EntryEditor::personIndex(std::vector<std::string>& people, const std::string& rowPerson)
+{
+    const auto equal = std::find(people.begin(), people.end(), rowPerson);
+    if (equal != people.end()) return static_cast<int>(equal - people.begin());
+    people.push_back(rowPerson);
+    return static_cast<int>(people.size()) - 1;
+}
+
+} // namespace lumo::app

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/EntryForm.h"
+#include "app/MainFiles.h"
+#include "app/Prompter.h"
+#include "ledger/EntryRow.h"
+#include "store/RecordStore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumo::app {
+
+// The work of one add or modify window: while the window lives it keeps the category and
+// counterparty files open, so that a category or counterparty used for the first time is stored
+// and offered from then on. The checks, lookups and writes are here; the window only reads its
+// controls, calls these and writes the results back. Texts are GBK.
+class EntryEditor
+{
+public:
+    EntryEditor(store::RecordStore& store, std::string runDir, Prompter& prompter)
+        : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
+    {
+    }
+    ~EntryEditor() { closeLookups(); }
+    EntryEditor(const EntryEditor&) = delete;
+    EntryEditor& operator=(const EntryEditor&) = delete;
+
+    // Reads the people (the party file is opened and closed again), opens the category and
+    // counterparty files and reads them; they stay open until closeLookups. The entry file is
+    // current afterwards. False when either lookup file could not be opened (their lists are then
+    // empty and nothing new is stored in them).
+    bool openLookups(Lookups* out);
+    // Closes the lookup files this editor opened and makes the entry file current.
+    void closeLookups();
+
+    // The category and counterparty texts that were new to their files: the windows append them
+    // to their own lists and to the main window's query lists.
+    struct NewLookups
+    {
+        std::optional<std::string> category;
+        std::optional<std::string> counterparty;
+    };
+
+    struct AddResult
+    {
+        std::int32_t recordNumber = 0; // the new record's position, the row data of its row
+        ledger::EntryRow row;          // the new entry's list row, read back from the record
+        NewLookups added;
+    };
+
+    // Checks the form, stores a new category or counterparty, and adds the entry to the entry
+    // file. Nothing when a check failed or the write failed (the message has been shown).
+    std::optional<AddResult> add(const EntryForm& form);
+
+    enum class Focus
+    {
+        None,   // leave the focus where it is
+        Amount, // the amount box
+        Note,   // the note box
+    };
+
+    struct ModifyResult
+    {
+        bool written = false; // true: the window closes
+        Focus focus = Focus::None;
+        ledger::EntryRow row; // when written: the entry's new list row, with the same row data
+        NewLookups added;
+    };
+
+    // Checks the form, stores a new category or counterparty, and rewrites all seven values of the
+    // record `recordNumber` (the row data of the selected row).
+    ModifyResult modify(const EntryForm& form, std::int32_t recordNumber);
+
+    // The item the modify window's person list selects for the person shown in the row: the item
+    // equal to the row's text; when none is equal, the text is appended and the new last item is
+    // selected. A near match (a longer name that starts with the text, or one differing in letter
+    // case) is never taken: writing the entry back would change its person unasked.
+    static int personIndex(std::vector<std::string>& people, const std::string& rowPerson);
+
+private:
+    // The text new to the lookup file `name`, stored there; nothing when it was known, empty, or
+    // the file is not open.
+    std::optional<std::string> addLookupValue(const std::string& name, const std::string& field,
+                                              const std::string& value);
+    NewLookups storeLookups(const std::string& category, const std::string& counterparty);
+    std::vector<store::Value> entryValues(const EntryForm& form) const;
+    // The list row of the entry file's current record.
+    ledger::EntryRow currentRow(std::int32_t recordNumber);
+    bool selectEntryFile();
+
+    store::RecordStore& m_store;
+    std::string m_runDir;
+    Prompter& m_prompter;
+    bool m_categoryOpen = false;
+    bool m_counterpartyOpen = false;
+};
+
+} // namespace lumo::app

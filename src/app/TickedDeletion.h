@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/Prompter.h"
+#include "ledger/EntryList.h"
+#include "store/RecordStore.h"
+
+namespace lumo::app {
+
+// Deletes the entries whose rows are ticked in the entry list from the entry file, after one
+// question. The records are marked one by one and purged together at the end, so every row's
+// record number still names its record while the marking runs; afterwards the rows left in the
+// list are renumbered to the positions their records moved up to.
+class TickedDeletion
+{
+public:
+    TickedDeletion(store::RecordStore& store, Prompter& prompter) : m_store(store), m_prompter(prompter) {}
+
+    struct Result
+    {
+        // Records left the entry file: the caller shows the status totals again.
+        bool deleted = false;
+        // The file could not be changed as asked (the message has been shown): the list no longer
+        // tells what the file holds, and the caller fills it again from the file.
+        bool refillNeeded = false;
+    };
+
+    Result run(ledger::EntryList& list);
+
+private:
+    store::RecordStore& m_store;
+    Prompter& m_prompter;
+};
+
+} // namespace lumo::app

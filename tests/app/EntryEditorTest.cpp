@@ -1,0 +1,330 @@
+// Adding and modifying entries: the checks, the lookup files and the values written.
+
+#include "app/EntryEditor.h"
+#include "AppFixture.h"
+#include "app/People.h"
+#include "store/OleDate.h"
+
+using namespace lumo;
+using app::EntryEditor;
+using app::EntryForm;
+using app::MessageButtons;
+using app::MessageIcon;
+using data::DataFile;
+using Focus = EntryEditor::Focus;
+using Message = test::RecordingPrompter::Message;
+using text::gbk;
+
+namespace {
+
+struct StoredEntry
+{
+    double date;
+    std::string person, type;
+    double amount;
+    std::string category, counterparty, note;
+    bool operator==(const StoredEntry&) const = default;
+};
+
+class EntryEditorTest : public test::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        enterWorkingState();
+        app::People people(store, run.str(), prompter);
+        ASSERT_TRUE(people.open());
+        ASSERT_TRUE(people.add(gbk("张三"), gbk("男")));
+        ASSERT_TRUE(people.add(gbk("李四"), gbk("女")));
+        people.close();
+        ASSERT_TRUE(editor.openLookups(&lookups));
+        prompter.messages.clear();
+    }
+
+    // A form that passes every check; texts are UTF-8 here and handed over as GBK.
+    static EntryForm form(const char* amount = "12.50", const char* category = "餐饮",
+                          const char* counterparty = "超市", const char* note = "午饭")
+    {
+        return {store::ole::fromCivil(2024, 3, 5) + 0.75,
+                gbk("张三"),
+                gbk("支出"),
+                gbk(amount),
+                gbk(category),
+                gbk(counterparty),
+                gbk(note)};
+    }
+
+    StoredEntry entry(std::int32_t number)
+    {
+        EXPECT_TRUE(store.select("记录库"));
+        EXPECT_TRUE(store.goTo(number));
+        const auto text = [&](const std::string& f) { return store.readField(f).text(); };
+        namespace f = data::field;
+        return {store.readField(f::date()).toDouble(),
+                text(f::person()),
+                text(f::type()),
+                store.readField(f::amount()).toDouble(),
+                text(f::category()),
+                text(f::counterparty()),
+                text(f::note())};
+    }
+
+    std::int32_t entryCount()
+    {
+        EXPECT_TRUE(store.select("记录库"));
+        return store.recordCount();
+    }
+
+    // The values of a lookup file ("save1" or "save2"), in record order.
+    std::vector<std::string> lookupFile(const char* name)
+    {
+        std::vector<std::string> values;
+        EXPECT_TRUE(store.select(name));
+        for (std::int32_t i = 1; i <= store.recordCount(); ++i) {
+            store.goTo(i);
+            values.push_back(store.readField(1).text());
+        }
+        return values;
+    }
+
+    EntryEditor editor{store, run.str(), prompter};
+    app::Lookups lookups;
+};
+
+} // namespace
+
+TEST_F(EntryEditorTest, OpeningReadsTheListsAndKeepsTheLookupFilesOpenUntilClosed)
+{
+    EXPECT_EQ(lookups.people, (std::vector<std::string>{gbk("张三"), gbk("李四")}));
+    EXPECT_EQ(openNames(), (std::vector<std::string>{"记录库", "save1", "save2"}));
+    EXPECT_EQ(currentName(), "记录库");
+
+    ASSERT_TRUE(editor.add(form("1", "餐饮", "超市")));
+    app::Lookups again;
+    EntryEditor second(store, run.str(), prompter);
+    EXPECT_FALSE(second.openLookups(&again)); // the files are this editor's already
+    EXPECT_EQ(again.people.size(), 2u);
+    second.closeLookups(); // must not take the files away from the first editor
+    EXPECT_EQ(openNames(), (std::vector<std::string>{"记录库", "save1", "save2"}));
+
+    editor.closeLookups();
+    EXPECT_EQ(openNames(), std::vector<std::string>{"记录库"});
+    EXPECT_EQ(currentName(), "记录库");
+    EntryEditor third(store, run.str(), prompter);
+    ASSERT_TRUE(third.openLookups(&again));
+    EXPECT_EQ(again.categories, std::vector<std::string>{gbk("餐饮")});
+    EXPECT_EQ(again.counterparties, std::vector<std::string>{gbk("超市")});
+    EXPECT_TRUE(fatals.empty());
+}
+
+TEST_F(EntryEditorTest, AmountCheckReadsTheTextUpToTheFirstCommaAndStoresTheWholeAmount)
+{
+    const struct
+    {
+        const char* text;
+        bool accepted;
+        double stored;
+    } cases[] = {
+        {"0", false, 0},           {"0.0000001", false, 0},    {"-5", false, 0},
+        {"abc", false, 0},         {"abc.00", false, 0},       {"0.01", true, 0.01},
+        {"1,234.5", true, 1234.5}, {"1,234.50", true, 1234.5}, {"１２３", true, 123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::int32_t before = entryCount();
+        const auto added = editor.add(form(c.text));
+        ASSERT_EQ(added.has_value(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(prompter.take(), (Message{"金额不能小于0, 请重新输入! ", "错误", MessageIcon::Error,
+                                                MessageButtons::Ok}));
+            EXPECT_EQ(entryCount(), before);
+            continue;
+        }
+        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_EQ(added->recordNumber, before + 1);
+        EXPECT_DOUBLE_EQ(entry(added->recordNumber).amount, c.stored);
+    }
+}
+
+TEST_F(EntryEditorTest, ChecksRunInOrderAndAFailedOneWritesNothing)
+{
+    const struct
+    {
+        EntryForm form;
+        Message message;
+    } cases[] = {
+        {form("", "  ", "", ""), {"请输入金额!", "提示", MessageIcon::Information, MessageButtons::Ok}},
+        {form("0", "", "", ""),
+         {"金额不能小于0, 请重新输入! ", "错误", MessageIcon::Error, MessageButtons::Ok}},
+        {form("5", " 　 ", "新对象", ""), // ASCII and full-width blanks only
+         {"事项分类不能为空!", "提示", MessageIcon::Information, MessageButtons::Ok}},
+        {form("5", "新分类", "新对象", ""),
+         {"请输入备注信息!", "提示", MessageIcon::Information, MessageButtons::Ok}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.text);
+        EXPECT_FALSE(editor.add(c.form));
+        EXPECT_EQ(prompter.take(), c.message);
+    }
+    EXPECT_EQ(entryCount(), 0);
+    EXPECT_TRUE(lookupFile("save1").empty());
+    EXPECT_TRUE(lookupFile("save2").empty());
+}
+
+TEST_F(EntryEditorTest, AddWritesTheSevenValuesAndStoresNewLookupsTrimmedOnce)
+{
+    // Another window may have left another file current.
+    ASSERT_TRUE(store.select("save2"));
+    const auto added = editor.add(form("1,234.50", "  餐饮 ", " 超市　", "  "));
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(added->recordNumber, 1);
+    EXPECT_EQ(added->added.category, gbk("餐饮"));
+    EXPECT_EQ(added->added.counterparty, gbk("超市"));
+    // Date part only; the note keeps its blanks.
+    const StoredEntry expected{
+        store::ole::fromCivil(2024, 3, 5), gbk("张三"), gbk("支出"), 1234.5, gbk("餐饮"), gbk("超市"), "  "};
+    EXPECT_EQ(entry(1), expected);
+    EXPECT_EQ(added->row.cells, (std::array<std::string, 7>{"2024-03-05", gbk("张三"), gbk("支出"),
+                                                            "1,234.50", gbk("餐饮"), gbk("超市"), "  "}));
+    EXPECT_EQ(added->row.rowData, 1);
+
+    // The same texts again, and an empty counterparty: nothing new for the lookup files.
+    const auto again = editor.add(form("3", "餐饮  ", "", "晚饭"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->recordNumber, 2);
+    EXPECT_FALSE(again->added.category);
+    EXPECT_FALSE(again->added.counterparty);
+    EXPECT_EQ(entry(2).counterparty, "");
+    EXPECT_EQ(lookupFile("save1"), std::vector<std::string>{gbk("餐饮")});
+    EXPECT_EQ(lookupFile("save2"), std::vector<std::string>{gbk("超市")});
+
+    // Inner blanks and letter case make another category.
+    ASSERT_TRUE(editor.add(form("3", "Car", "", "x")));
+    ASSERT_TRUE(editor.add(form("3", "car", "", "x")));
+    ASSERT_TRUE(editor.add(form("3", "餐 饮", "", "x")));
+    EXPECT_EQ(lookupFile("save1"), (std::vector<std::string>{gbk("餐饮"), "Car", "car", gbk("餐 饮")}));
+    EXPECT_TRUE(fatals.empty());
+}
+
+TEST_F(EntryEditorTest, ALongCategoryIsStoredCutAndAgainOnEveryUse)
+{
+    const char* longText = "一二三四五六七八九十十一"; // 24 bytes; the lookup field holds 20
+    const std::string cut = gbk("一二三四五六七八九十");
+    for (int i = 0; i < 2; ++i) {
+        const auto added = editor.add(form("1", longText));
+        ASSERT_TRUE(added);
+        // The whole text is compared with the cut one stored before, so it is new every time.
+        EXPECT_EQ(added->added.category, gbk(longText));
+        EXPECT_EQ(entry(added->recordNumber).category, gbk(longText));
+    }
+    EXPECT_EQ(lookupFile("save1"), (std::vector<std::string>{cut, cut}));
+}
+
+TEST_F(EntryEditorTest, AFailedWriteSaysSoAndKeepsTheLookups)
+{
+    store.close("记录库");
+    store::OpenOptions readOnly;
+    readOnly.readOnly = 1;
+    readOnly.password = std::string(data::kFilePassword);
+    ASSERT_TRUE(store.open(path(DataFile::Entry), readOnly));
+
+    EXPECT_FALSE(editor.add(form("1", "新分类")));
+    EXPECT_EQ(prompter.take(), (Message{"添加失败", "错误", MessageIcon::Error, MessageButtons::Ok}));
+    EXPECT_EQ(entryCount(), 0);
+    EXPECT_EQ(lookupFile("save1"), std::vector<std::string>{gbk("新分类")});
+}
+
+TEST_F(EntryEditorTest, ModifyRewritesTheRecordInItsPlace)
+{
+    for (const char* note : {"一", "二", "三"})
+        ASSERT_TRUE(editor.add(form("1", "餐饮", "超市", note)));
+    prompter.messages.clear();
+
+    EntryForm changed{store::ole::fromCivil(2023, 12, 31) + 0.2,
+                      gbk("李四"),
+                      gbk("收入"),
+                      "2,000.5",
+                      gbk(" 工资 "),
+                      "",
+                      gbk("十二月")};
+    ASSERT_TRUE(store.select("save1"));
+    const auto result = editor.modify(changed, 2);
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(prompter.take(),
+              (Message{"修改记录成功! ", "提示", MessageIcon::Information, MessageButtons::Ok}));
+    const StoredEntry expected{store::ole::fromCivil(2023, 12, 31),
+                               gbk("李四"),
+                               gbk("收入"),
+                               2000.5,
+                               gbk("工资"),
+                               "",
+                               gbk("十二月")};
+    EXPECT_EQ(entry(2), expected);
+    EXPECT_EQ(entry(1).note, gbk("一"));
+    EXPECT_EQ(entry(3).note, gbk("三"));
+    EXPECT_EQ(entryCount(), 3);
+    EXPECT_EQ(result.row.rowData, 2);
+    EXPECT_EQ(result.row.cells[3], "2,000.50");
+    EXPECT_EQ(result.added.category, gbk("工资"));
+    EXPECT_FALSE(result.added.counterparty);
+
+    // A record number outside the file must not rewrite the nearest record.
+    EXPECT_FALSE(editor.modify(changed, 4).written);
+    EXPECT_EQ(prompter.take(), (Message{"修改记录失败! ", "错误", MessageIcon::Error, MessageButtons::Ok}));
+    EXPECT_EQ(entry(3).note, gbk("三"));
+}
+
+TEST_F(EntryEditorTest, ModifyChecksMoveTheFocus)
+{
+    ASSERT_TRUE(editor.add(form()));
+    prompter.messages.clear();
+    const struct
+    {
+        EntryForm form;
+        Message message;
+        Focus focus;
+    } cases[] = {
+        {form(""), {"金额不能为空! ", "提示", MessageIcon::Information, MessageButtons::Ok}, Focus::Amount},
+        {form("abc.00"),
+         {"金额不能小于0, 请重新输入! ", "错误", MessageIcon::Error, MessageButtons::Ok},
+         Focus::Amount},
+        {form("1", "  "),
+         {"事项分类不能为空! ", "提示", MessageIcon::Information, MessageButtons::Ok},
+         Focus::None},
+        {form("1", "新", "新", ""),
+         {"备注不能为空! ", "提示", MessageIcon::Information, MessageButtons::Ok},
+         Focus::Note},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.text);
+        const auto result = editor.modify(c.form, 1);
+        EXPECT_FALSE(result.written);
+        EXPECT_EQ(result.focus, c.focus);
+        EXPECT_EQ(prompter.take(), c.message);
+    }
+    EXPECT_EQ(entry(1).note, gbk("午饭"));
+    EXPECT_EQ(lookupFile("save1"), std::vector<std::string>{gbk("餐饮")});
+}
+
+TEST(EntryEditorPersonIndex, SelectsOnlyTheEqualNameAndAppendsAMissingOne)
+{
+    const struct
+    {
+        const char* rowPerson;
+        int index;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"Anna", 1, {"Annabel", "Anna", "Bo"}},         // equal, though a longer name starts with it
+        {"Bo", 2, {"Annabel", "Anna", "Bo"}},           // exact match
+        {"Ann", 3, {"Annabel", "Anna", "Bo", "Ann"}},   // only a prefix of others: appended
+        {"anna", 3, {"Annabel", "Anna", "Bo", "anna"}}, // letter case counts
+        {"", 3, {"Annabel", "Anna", "Bo", ""}},         // no person: an empty item
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rowPerson);
+        std::vector<std::string> people{"Annabel", "Anna", "Bo"};
+        EXPECT_EQ(EntryEditor::personIndex(people, c.rowPerson), c.index);
+        EXPECT_EQ(people, c.after);
+    }
+}
