@@ -1,8 +1,17 @@
 #include "ui/EntryWindow.h"
 
+#include "ledger/AmountText.h"
+#include "store/OleDate.h"
+#include "text/GbkCodec.h"
 #include "ui/Banner.h"
 #include "ui/Controls.h"
+#include "ui/GbkString.h"
+#include "ui/MainWindow.h"
 #include "ui/Program.h"
+
+#include <QFocusEvent>
+
+#include <cstdio>
 
 #include <QDateTimeEdit>
 #include <QDoubleValidator>
@@ -11,8 +20,10 @@
 
 namespace lumo::ui {
 
-EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner)
-    : QDialog(owner), m_program(program), m_mode(mode)
+EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner,
+                         const std::optional<ledger::EntryRow>& row)
+    : QDialog(owner), m_program(program), m_mode(mode), m_row(row),
+      m_editor(program.store(), program.runDir(), program.prompter())
 {
     const bool add = mode == Mode::Add;
     setObjectName(add ? "添加" : "修改");
@@ -60,17 +71,137 @@ EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner)
     }
     confirm->setDefault(true);
     connect(leave, &QPushButton::clicked, this, &QDialog::close);
+    connect(confirm, &QPushButton::clicked, this, add ? &EntryWindow::addEntry : &EntryWindow::modifyEntry);
+    connect(m_type, &QComboBox::currentIndexChanged, this, &EntryWindow::colourType);
+    m_amount->installEventFilter(this);
 
     // The tab order of the form.
     QWidget* order[] = {m_when,         m_person, m_type,  m_amount, m_category,
                         m_counterparty, m_note,   confirm, leave};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+    prepare();
 }
 
-EntryWindow::~EntryWindow()
+void EntryWindow::prepare()
 {
-    m_program.files().selectEntryFile();
+    app::Lookups lookups;
+    m_editor.openLookups(&lookups);
+    for (const auto& c : lookups.categories)
+        m_category->addItem(fromGbk(c));
+    for (const auto& c : lookups.counterparties)
+        m_counterparty->addItem(fromGbk(c));
+    if (m_mode == Mode::Modify && m_row) {
+        fillFromRow(*m_row, std::move(lookups.people));
+    } else {
+        for (const auto& p : lookups.people)
+            m_person->addItem(fromGbk(p));
+        m_person->setCurrentIndex(m_person->count() > 0 ? 0 : -1);
+        m_category->setCurrentIndex(-1);
+        m_counterparty->setCurrentIndex(-1);
+    }
+    colourType();
+    m_amount->setFocus();
+}
+
+void EntryWindow::fillFromRow(const ledger::EntryRow& row, std::vector<std::string> people)
+{
+    const auto& cells = row.cells;
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf(cells[0].c_str(), "%d-%d-%d", &y, &m, &d) == 3) m_when->setDate(QDate(y, m, d));
+    const int person = app::EntryEditor::personIndex(people, cells[1]);
+    for (const auto& p : people)
+        m_person->addItem(fromGbk(p));
+    m_person->setCurrentIndex(person);
+    m_type->setCurrentIndex(cells[2] == text::gbk("支出") ? 0 : 1);
+    m_amount->setText(fromGbk(cells[3]));
+    m_category->setEditText(fromGbk(cells[4]));
+    m_counterparty->setEditText(fromGbk(cells[5]));
+    m_note->setPlainText(fromGbk(cells[6]));
+}
+
+void EntryWindow::colourType()
+{
+    // Add: red for expense, green for income. Modify: blue for expense, red for income.
+    const bool expense = m_type->currentIndex() == 0;
+    const char* colour = m_mode == Mode::Add ? (expense ? "rgb(255, 0, 0)" : "rgb(0, 255, 0)")
+                                             : (expense ? "rgb(0, 0, 255)" : "rgb(255, 0, 0)");
+    const QString sheet = QString("color: %1;").arg(colour);
+    m_type->setStyleSheet(sheet);
+    m_amount->setStyleSheet(sheet);
+}
+
+bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the amount box tidies its text: decimals filled in, thousands grouped.
+    if (watched == m_amount && event->type() == QEvent::FocusOut)
+        m_amount->setText(fromGbk(ledger::tidyAmountBox(toGbk(m_amount->text()))));
+    return QDialog::eventFilter(watched, event);
+}
+
+app::EntryForm EntryWindow::form() const
+{
+    const QDate d = m_when->date();
+    return {store::ole::fromCivil(d.year(), d.month(), d.day()),
+            m_person->currentIndex() < 0 ? std::string() : toGbk(m_person->currentText()),
+            toGbk(m_type->currentText()),
+            toGbk(m_amount->text()),
+            toGbk(m_category->currentText()),
+            toGbk(m_counterparty->currentText()),
+            toGbk(m_note->toPlainText())};
+}
+
+void EntryWindow::appendLookups(const app::EntryEditor::NewLookups& added)
+{
+    MainWindow* main = m_program.mainWindow();
+    if (added.category) {
+        const QString text = fromGbk(*added.category);
+        const QString typed = m_category->currentText();
+        m_category->addItem(text);
+        m_category->setEditText(typed);
+        if (main) main->addQueryLookup(MainWindow::Lookup::Category, text);
+    }
+    if (added.counterparty) {
+        const QString text = fromGbk(*added.counterparty);
+        const QString typed = m_counterparty->currentText();
+        m_counterparty->addItem(text);
+        m_counterparty->setEditText(typed);
+        if (main) main->addQueryLookup(MainWindow::Lookup::Counterparty, text);
+    }
+}
+
+void EntryWindow::addEntry()
+{
+    const auto result = m_editor.add(form());
+    if (!result) return;
+    appendLookups(result->added);
+    if (MainWindow* main = m_program.mainWindow()) main->entryAdded(result->row);
+    resetForNextEntry();
+}
+
+void EntryWindow::resetForNextEntry()
+{
+    m_when->setDateTime(QDateTime::currentDateTime());
+    m_type->setCurrentIndex(0);
+    colourType();
+    m_amount->clear();
+    m_note->clear();
+    m_amount->setFocus();
+}
+
+void EntryWindow::modifyEntry()
+{
+    if (!m_row) return;
+    const auto result = m_editor.modify(form(), m_row->rowData);
+    switch (result.focus) {
+    case app::EntryEditor::Focus::Amount: m_amount->setFocus(); break;
+    case app::EntryEditor::Focus::Note: m_note->setFocus(); break;
+    case app::EntryEditor::Focus::None: break;
+    }
+    if (!result.written) return;
+    appendLookups(result.added);
+    if (MainWindow* main = m_program.mainWindow()) main->entryModified(result.row);
+    close();
 }
 
 } // namespace lumo::ui

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "app/EntryEditor.h"
+#include "ledger/EntryRow.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -23,14 +28,28 @@ public:
         Modify,
     };
 
-    EntryWindow(Program& program, Mode mode, QWidget* owner);
-    ~EntryWindow() override;
+    // For modify, `row` is the selected row of the entry list.
+    EntryWindow(Program& program, Mode mode, QWidget* owner, const std::optional<ledger::EntryRow>& row = {});
 
     Mode mode() const { return m_mode; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void prepare();
+    void fillFromRow(const ledger::EntryRow& row, std::vector<std::string> people);
+    void colourType();
+    app::EntryForm form() const;
+    void addEntry();
+    void modifyEntry();
+    void appendLookups(const app::EntryEditor::NewLookups& added);
+    void resetForNextEntry();
+
     Program& m_program;
     Mode m_mode;
+    std::optional<ledger::EntryRow> m_row;
+    app::EntryEditor m_editor;
     QDateTimeEdit* m_when;
     QComboBox* m_person;
     QComboBox* m_type;

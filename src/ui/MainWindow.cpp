@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "app/MainFiles.h"
+#include "app/TickedDeletion.h"
 #include "ledger/AmountText.h"
 #include "ledger/StatusTotals.h"
 #include "stats/PeriodView.h"
@@ -289,7 +290,13 @@ void MainWindow::exportList() {}
 
 void MainWindow::printList() {}
 
-void MainWindow::deleteTicked() {}
+void MainWindow::deleteTicked()
+{
+    const app::TickedDeletion::Result result =
+        app::TickedDeletion(m_program.store(), m_program.prompter()).run(m_rows);
+    if (result.refillNeeded) reload();
+    if (result.deleted || result.refillNeeded) showStatusTotals();
+}
 
 void MainWindow::openSettings()
 {
@@ -320,7 +327,9 @@ void MainWindow::openModify()
         m_program.prompter().inform("没有选择任何记录!", "提示");
         return;
     }
-    auto* w = new EntryWindow(m_program, EntryWindow::Mode::Modify, this);
+    auto* w = new EntryWindow(
+        m_program, EntryWindow::Mode::Modify, this,
+        m_rows.row(static_cast<std::size_t>(m_list->selectionModel()->selectedRows().first().row())));
     m_program.runner().runModal(w);
 }
 
@@ -400,6 +409,36 @@ void MainWindow::openCreateAdministrator()
 void MainWindow::addQueryPerson(const QString& name)
 {
     m_people->addItem(name);
+}
+
+void MainWindow::addQueryLookup(Lookup list, const QString& text)
+{
+    (list == Lookup::Category ? m_categories : m_counterparties)->addItem(text);
+}
+
+void MainWindow::entryAdded(const ledger::EntryRow& row)
+{
+    m_rows.addRow(row);
+    showRowTotals();
+    showStatusTotals();
+}
+
+void MainWindow::entryModified(const ledger::EntryRow& row)
+{
+    if (const auto selected = m_rows.selected()) m_rows.replaceRow(*selected, row);
+    showRowTotals();
+    showStatusTotals();
+}
+
+void MainWindow::showRowTotals()
+{
+    // The statistics panel from the rows on show; its heading stays.
+    ledger::Totals totals;
+    for (const ledger::EntryRow& r : m_rows.rows())
+        totals.count(r.cells[2], ledger::amountOfText(r.cells[3]));
+    m_income->setText(fromUtf8(ledger::totalText(totals.income)));
+    m_expense->setText(fromUtf8(ledger::totalText(totals.expense)));
+    m_balance->setText(fromUtf8(ledger::totalText(totals.balance())));
 }
 
 void MainWindow::toggleTicks()

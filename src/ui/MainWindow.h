@@ -68,6 +68,17 @@ public:
 
     // A person added in the settings window joins the query panel's person list.
     void addQueryPerson(const QString& name);
+    // A category or counterparty stored for the first time joins the query panel's list.
+    enum class Lookup
+    {
+        Category,
+        Counterparty,
+    };
+    void addQueryLookup(Lookup list, const QString& text);
+    // After an entry was added or the selected one modified: the list, the statistics panel (from
+    // the rows shown) and the status totals follow.
+    void entryAdded(const ledger::EntryRow& row);
+    void entryModified(const ledger::EntryRow& row);
 
     // Prepares and shows the context menu at a point of the list.
     void showContextMenu(const QPoint& globalPos);
@@ -91,6 +102,7 @@ private:
     void showSelected();
     void followSelection();
     void showStatusTotals();
+    void showRowTotals();
     void checkPeopleExist();
     // Shows rows and their totals under a heading in the statistics panel.
     void showView(std::vector<ledger::EntryRow> rows, const ledger::Totals& totals,

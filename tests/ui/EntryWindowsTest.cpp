@@ -1,0 +1,119 @@
+// Adding, modifying and deleting entries through the windows.
+
+#include "ProgramHarness.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QTableView>
+#include <QTextEdit>
+
+using namespace lumo;
+using namespace lumo::test;
+using data::DataFile;
+
+class EntryWindowsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramHarness> h;
+
+    QDialog* lastWindow() const
+    {
+        return h->runner.windows.empty() ? nullptr : h->runner.windows.back().data();
+    }
+
+    static QString cell(ui::MainWindow* main, int row, int column)
+    {
+        auto* list = child<QTableView>(main, "超级列表框1");
+        return list->model()->data(list->model()->index(row, column)).toString();
+    }
+
+private slots:
+    void init() { h = std::make_unique<ProgramHarness>(); }
+    void cleanup() { h.reset(); }
+
+    void addModifyAndDeleteAnEntry()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        main->openAdd(false);
+        settle();
+        QDialog* add = lastWindow();
+        QVERIFY(add);
+        QCOMPARE(add->objectName(), QString("添加"));
+        QCOMPARE(child<QComboBox>(add, "组合框_姓名")->currentText(), QString("张三"));
+
+        // Leaving the amount box tidies it.
+        auto* amount = child<QLineEdit>(add, "编辑框_金额");
+        amount->setText("1234.5");
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(amount, &out);
+        QCOMPARE(amount->text(), QString("1,234.50"));
+
+        child<QComboBox>(add, "组合框_事项分类")->setEditText(" 餐饮 ");
+        child<QTextEdit>(add, "超级编辑框_备注")->setPlainText("午饭");
+        child<QPushButton>(add, "按钮_添加")->click();
+        QVERIFY(h->prompter.messages.empty());
+        QCOMPARE(main->entryRows().size(), std::size_t(1));
+        QCOMPARE(cell(main, 0, 3), QString("1,234.50"));
+        QCOMPARE(cell(main, 0, 4), QString("餐饮"));
+        QCOMPARE(child<QLabel>(main, "标签_支出额")->text(), QString("1,234.5"));
+        QCOMPARE(child<QLabel>(main, "状态条1_2")->text(), QString("总计条数:1"));
+        QVERIFY(items(child<QComboBox>(main, "组合框_事项分类3")).contains("餐饮"));
+        // Ready for the next entry.
+        QCOMPARE(amount->text(), QString());
+        QCOMPARE(child<QTextEdit>(add, "超级编辑框_备注")->toPlainText(), QString());
+        QCOMPARE(child<QComboBox>(add, "组合框_类别")->currentIndex(), 0);
+        // A refused amount writes nothing.
+        amount->setText("0");
+        child<QTextEdit>(add, "超级编辑框_备注")->setPlainText("x");
+        child<QPushButton>(add, "按钮_添加")->click();
+        QCOMPARE(h->prompter.take().text, std::string("金额不能小于0, 请重新输入! "));
+        QCOMPARE(main->entryRows().size(), std::size_t(1));
+        add->close();
+        settle();
+        QCOMPARE(h->openFiles(), QString("记录库"));
+
+        // Modify the selected entry: the window shows its values.
+        main->entryList()->selectRow(0);
+        main->openModify();
+        settle();
+        QDialog* modify = lastWindow();
+        QVERIFY(modify);
+        QCOMPARE(modify->objectName(), QString("修改"));
+        QCOMPARE(child<QLineEdit>(modify, "编辑框_金额")->text(), QString("1,234.50"));
+        QCOMPARE(child<QComboBox>(modify, "组合框_姓名")->currentText(), QString("张三"));
+        QCOMPARE(child<QComboBox>(modify, "组合框_事项分类")->currentText(), QString("餐饮"));
+        child<QTextEdit>(modify, "超级编辑框_备注")->setPlainText("晚饭");
+        child<QComboBox>(modify, "组合框_类别")->setCurrentIndex(1);
+        child<QPushButton>(modify, "按钮_确定")->click();
+        settle();
+        QCOMPARE(h->prompter.take().text, std::string("修改记录成功! "));
+        QCOMPARE(main->entryRows().size(), std::size_t(1));
+        QCOMPARE(cell(main, 0, 6), QString("晚饭"));
+        QCOMPARE(cell(main, 0, 2), QString("收入"));
+        QCOMPARE(child<QLabel>(main, "状态条1_3")->text(), QString("收入总额:1,234.5"));
+        QVERIFY(h->runner.windows.size() == 0 || !h->runner.windows.back());
+
+        // Delete it: asked first, then gone from the file and the list.
+        main->entryRows().setChecked(0, true);
+        h->prompter.answers = {app::Answer::Yes};
+        main->deleteTicked();
+        QCOMPARE(h->prompter.take().text, std::string("删除后不可恢复，是否真的要删除被钩选项？"));
+        QCOMPARE(main->entryRows().size(), std::size_t(0));
+        QCOMPARE(child<QLabel>(main, "状态条1_2")->text(), QString("总计条数:0"));
+    }
+
+private:
+    static QStringList items(const QComboBox* list)
+    {
+        QStringList texts;
+        for (int i = 0; list && i < list->count(); ++i)
+            texts << list->itemText(i);
+        return texts;
+    }
+};
+
+QTEST_MAIN(EntryWindowsTest)
+#include "EntryWindowsTest.moc"
