@@ -105,6 +105,39 @@ private slots:
         QCOMPARE(child<QLabel>(main, "状态条1_2")->text(), QString("总计条数:0"));
     }
 
+    void typeColoursOfTheTwoWindows()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        ledger::EntryRow income;
+        income.cells = {"2024-05-01", text::gbk("张三"), text::gbk("收入"), "10.00", "a", "", "n"};
+        income.rowData = 1;
+        main->entryRows().fill({income});
+        main->entryList()->selectRow(0);
+        main->openModify();
+        settle();
+        QDialog* modify = lastWindow();
+        QVERIFY(modify);
+        auto* type = child<QComboBox>(modify, "组合框_类别");
+        auto* amount = child<QLineEdit>(modify, "编辑框_金额");
+        QCOMPARE(type->currentIndex(), 1);
+        QVERIFY(amount->styleSheet().contains("rgb(255, 0, 0)")); // income is red here
+        type->setCurrentIndex(0);
+        QVERIFY(amount->styleSheet().contains("rgb(0, 0, 255)")); // expense blue
+        QVERIFY(type->styleSheet().contains("rgb(0, 0, 255)"));
+        modify->close();
+        settle();
+
+        main->openAdd(false);
+        settle();
+        QDialog* add = lastWindow();
+        QVERIFY(add);
+        QVERIFY(child<QLineEdit>(add, "编辑框_金额")->styleSheet().contains("rgb(255, 0, 0)")); // expense red
+        child<QComboBox>(add, "组合框_类别")->setCurrentIndex(1);
+        QVERIFY(
+            child<QLineEdit>(add, "编辑框_金额")->styleSheet().contains("rgb(0, 255, 0)")); // income green
+    }
+
 private:
     static QStringList items(const QComboBox* list)
     {
