@@ -30,5 +30,9 @@ const Command& dumpCommand();
 const Command& checkCommand();
 const Command& listCommand();
 const Command& peopleCommand();
+const Command& addCommand();
+const Command& modifyCommand();
+const Command& deleteCommand();
+const Command& queryCommand();
 
 } // namespace lumo::cli

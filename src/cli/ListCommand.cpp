@@ -1,6 +1,6 @@
 #include "cli/Arguments.h"
 #include "cli/Command.h"
-#include "cli/JsonWriter.h"
+#include "cli/EntryOutput.h"
 #include "data/Clock.h"
 #include "data/DataFiles.h"
 #include "ledger/AmountText.h"
@@ -8,11 +8,8 @@
 #include "ledger/StatusTotals.h"
 #include "stats/PeriodView.h"
 #include "store/ErrorCode.h"
-#include "store/OleDate.h"
-#include "text/GbkCodec.h"
 
 #include <array>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,27 +32,6 @@ constexpr std::array<ViewName, 3> kViews = {
 constexpr std::array<std::string_view, 7> kHeadings = {"发生日期", "姓名",     "类别", "金额",
                                                        "事项分类", "收支对象", "备注"};
 
-// The captions of the statistics panel's three totals.
-constexpr std::array<std::string_view, 3> kTotalCaptions = {"收 入:", "支 出:", "剩 余:"};
-
-// A day count from "YYYY-MM-DD", or nothing when the text is not a calendar day the store can hold.
-std::optional<double> parseDay(const std::string& text)
-{
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const int year = std::stoi(text.substr(0, 4));
-    const int month = std::stoi(text.substr(5, 2));
-    const int day = std::stoi(text.substr(8, 2));
-    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    const double days = store::ole::fromCivil(year, month, day);
-    if (days < store::ole::kMinDay || days > store::ole::kMaxDay) return std::nullopt;
-    // A day past the month's end (30 February) comes back as another day.
-    const store::ole::CivilDateTime back = store::ole::dateOf(days);
-    if (back.year != year || back.month != month || back.day != day) return std::nullopt;
-    return days;
-}
-
 // A column by number (0 to 6) or by heading; blanks around a heading are ignored.
 std::optional<int> parseColumn(std::string_view text)
 {
@@ -67,88 +43,6 @@ std::optional<int> parseColumn(std::string_view text)
     for (std::size_t i = 0; i < kHeadings.size(); ++i)
         if (kHeadings[i] == text) return static_cast<int>(i);
     return std::nullopt;
-}
-
-// A cell on a tab-separated line: backslash, tab and line breaks written as escapes, so that every
-// row stays one line with seven cells.
-std::string lineCell(const std::string& gbk)
-{
-    std::string out;
-    for (const char c : text::gbkToUtf8(gbk)) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-struct Listing
-{
-    std::string_view viewName;
-    Period period;
-    const ledger::EntryList& list;
-    std::array<std::string, 3> totals;
-    std::array<std::string, 5> status;
-};
-
-void printText(const Listing& l)
-{
-    for (const ledger::EntryRow& row : l.list.rows()) {
-        for (const std::string& cell : row.cells)
-            std::cout << lineCell(cell) << '\t';
-        std::cout << (row.checked ? 1 : 0) << '\t' << row.rowData << '\n';
-    }
-    std::cout << '\n' << stats::periodCaption(l.period) << '\n';
-    for (std::size_t i = 0; i < kTotalCaptions.size(); ++i)
-        std::cout << kTotalCaptions[i] << '\t' << l.totals[i] << '\n';
-    std::cout << '\n';
-    for (const std::string& text : l.status)
-        std::cout << text << '\n';
-}
-
-void printJson(const Listing& l)
-{
-    JsonWriter json(std::cout);
-    json.beginObject();
-    json.key("view");
-    json.text(l.viewName);
-    json.key("caption");
-    json.text(stats::periodCaption(l.period));
-    json.key("rows");
-    json.beginArray();
-    for (const ledger::EntryRow& row : l.list.rows()) {
-        json.beginObject();
-        json.key("cells");
-        json.beginArray();
-        for (const std::string& cell : row.cells)
-            json.text(text::gbkToUtf8(cell));
-        json.endArray();
-        json.key("checked");
-        json.boolean(row.checked);
-        json.key("rowData");
-        json.integer(row.rowData);
-        json.endObject();
-    }
-    json.endArray();
-    json.key("totals");
-    json.beginObject();
-    const std::array<std::string_view, 3> keys = {"income", "expense", "balance"};
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        json.key(keys[i]);
-        json.text(l.totals[i]);
-    }
-    json.endObject();
-    json.key("status");
-    json.beginArray();
-    for (const std::string& text : l.status)
-        json.text(text);
-    json.endArray();
-    json.endObject();
-    std::cout << '\n';
 }
 
 // Shows the main window's entry list for a period: the entry file read through the same view, list
@@ -204,16 +98,16 @@ int runList(const Command& self, const std::vector<std::string>& args)
     if (column) list.sort(*column, a.has("--asc"));
 
     const Listing listing{view->name,
-                          view->period,
+                          stats::periodCaption(view->period),
                           list,
                           {ledger::totalText(result.totals.income), ledger::totalText(result.totals.expense),
                            ledger::totalText(result.totals.balance())},
                           // No one is signed in on the command line.
                           status.texts({})};
     if (a.has("--json"))
-        printJson(listing);
+        printListingJson(listing);
     else
-        printText(listing);
+        printListingText(listing);
     return kExitOk;
 }
 

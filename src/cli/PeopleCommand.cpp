@@ -2,24 +2,16 @@
 #include "cli/Arguments.h"
 #include "cli/CliPrompter.h"
 #include "cli/Command.h"
+#include "cli/EntryOutput.h"
 #include "data/DataFiles.h"
 #include "store/ErrorCode.h"
 #include "text/GbkCodec.h"
 
-#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <system_error>
 
 namespace lumo::cli {
 namespace {
-
-bool folderExists(const std::string& utf8Path)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(
-        std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), ec);
-}
 
 // Lists, adds and deletes the people of the party file through the settings window's core, which
 // makes the party file when it is missing. The core's messages go through a CliPrompter.

@@ -13,8 +13,9 @@ using lumo::cli::Command;
 // The subcommands, in the order the usage lists them.
 std::vector<const Command*> commands()
 {
-    return {&lumo::cli::initCommand(), &lumo::cli::dumpCommand(), &lumo::cli::checkCommand(),
-            &lumo::cli::listCommand(), &lumo::cli::peopleCommand()};
+    return {&lumo::cli::initCommand(),   &lumo::cli::dumpCommand(),   &lumo::cli::checkCommand(),
+            &lumo::cli::listCommand(),   &lumo::cli::peopleCommand(), &lumo::cli::addCommand(),
+            &lumo::cli::modifyCommand(), &lumo::cli::deleteCommand(), &lumo::cli::queryCommand()};
 }
 
 void printUsage(std::ostream& out)

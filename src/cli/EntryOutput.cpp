@@ -1,0 +1,162 @@
+#include "cli/EntryOutput.h"
+
+#include "cli/JsonWriter.h"
+#include "data/DataFiles.h"
+#include "ledger/EntryRecord.h"
+#include "store/ErrorCode.h"
+#include "store/OleDate.h"
+#include "text/GbkCodec.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace lumo::cli {
+namespace {
+
+// The captions of the statistics panel's three totals.
+constexpr std::array<std::string_view, 3> kTotalCaptions = {"收 入:", "支 出:", "剩 余:"};
+
+} // namespace
+
+std::optional<double> parseDay(const std::string& text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    const int year = std::stoi(text.substr(0, 4));
+    const int month = std::stoi(text.substr(5, 2));
+    const int day = std::stoi(text.substr(8, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    const double days = store::ole::fromCivil(year, month, day);
+    if (days < store::ole::kMinDay || days > store::ole::kMaxDay) return std::nullopt;
+    // A day past the month's end (30 February) comes back as another day.
+    const store::ole::CivilDateTime back = store::ole::dateOf(days);
+    if (back.year != year || back.month != month || back.day != day) return std::nullopt;
+    return days;
+}
+
+bool folderExists(const std::string& utf8Path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(
+        std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), ec);
+}
+
+std::optional<std::string> openEntryFile(store::RecordStore& store, const std::string& runDir)
+{
+    // The store would only say that the file is missing; name the real problem first.
+    if (!folderExists(data::dataFolder(runDir)))
+        return "no data folder: " + data::dataFolder(runDir) + " (see lumo-cli init)";
+    const std::string path = data::dataFilePath(runDir, data::DataFile::Entry);
+    if (!data::openDataFile(store, runDir, data::DataFile::Entry))
+        return path + ": " + std::string(store::errorMessage(store.lastError()));
+    if (!ledger::EntryFields::of(*store.current()))
+        return path + ": the file lacks the fields of an entry file";
+    return std::nullopt;
+}
+
+std::optional<std::string> applyEntryOptions(const Arguments& a, app::EntryForm& form)
+{
+    if (const auto date = a.value("--date")) {
+        const std::optional<double> day = parseDay(*date);
+        if (!day) return "--date needs a real date as YYYY-MM-DD, not \"" + *date + "\"";
+        form.date = *day;
+    }
+    // The two types the windows offer.
+    if (const auto type = a.value("--type"); type && *type != "支出" && *type != "收入")
+        return "--type takes 支出 or 收入, not \"" + *type + "\"";
+    const std::array<std::pair<std::string_view, std::string*>, 6> texts = {
+        {{"--person", &form.person},
+         {"--type", &form.type},
+         {"--amount", &form.amountText},
+         {"--category", &form.category},
+         {"--counterparty", &form.counterparty},
+         {"--note", &form.note}}};
+    for (const auto& [option, field] : texts) {
+        const std::optional<std::string> value = a.value(option);
+        if (!value) continue;
+        const std::optional<std::string> gbk = text::utf8ToGbk(*value);
+        if (!gbk) return std::string(option) + " is not valid UTF-8 text the entry file can hold";
+        *field = *gbk;
+    }
+    return std::nullopt;
+}
+
+std::string lineCell(const std::string& gbk)
+{
+    std::string out;
+    for (const char c : text::gbkToUtf8(gbk)) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string rowLine(const ledger::EntryRow& row)
+{
+    std::string line;
+    for (const std::string& cell : row.cells)
+        line += lineCell(cell) + '\t';
+    return line + (row.checked ? "1" : "0") + '\t' + std::to_string(row.rowData);
+}
+
+void printListingText(const Listing& l)
+{
+    for (const ledger::EntryRow& row : l.list.rows())
+        std::cout << rowLine(row) << '\n';
+    std::cout << '\n' << l.caption << '\n';
+    for (std::size_t i = 0; i < kTotalCaptions.size(); ++i)
+        std::cout << kTotalCaptions[i] << '\t' << l.totals[i] << '\n';
+    std::cout << '\n';
+    for (const std::string& text : l.status)
+        std::cout << text << '\n';
+}
+
+void printListingJson(const Listing& l)
+{
+    JsonWriter json(std::cout);
+    json.beginObject();
+    json.key("view");
+    json.text(l.viewName);
+    json.key("caption");
+    json.text(l.caption);
+    json.key("rows");
+    json.beginArray();
+    for (const ledger::EntryRow& row : l.list.rows()) {
+        json.beginObject();
+        json.key("cells");
+        json.beginArray();
+        for (const std::string& cell : row.cells)
+            json.text(text::gbkToUtf8(cell));
+        json.endArray();
+        json.key("checked");
+        json.boolean(row.checked);
+        json.key("rowData");
+        json.integer(row.rowData);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("totals");
+    json.beginObject();
+    const std::array<std::string_view, 3> keys = {"income", "expense", "balance"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        json.key(keys[i]);
+        json.text(l.totals[i]);
+    }
+    json.endObject();
+    json.key("status");
+    json.beginArray();
+    for (const std::string& text : l.status)
+        json.text(text);
+    json.endArray();
+    json.endObject();
+    std::cout << '\n';
+}
+
+} // namespace lumo::cli

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/EntryForm.h"
+#include "cli/Arguments.h"
+#include "ledger/EntryList.h"
+#include "ledger/EntryRow.h"
+#include "store/RecordStore.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo::cli {
+
+// A day count from "YYYY-MM-DD", or nothing when the text is not a calendar day the store can hold.
+std::optional<double> parseDay(const std::string& text);
+
+// Whether the folder (a UTF-8 path) exists.
+bool folderExists(const std::string& utf8Path);
+
+// Checks the data folder, opens the entry file of the run directory and makes it current.
+// Nothing when it is open; otherwise the problem, for the command's failure message.
+std::optional<std::string> openEntryFile(store::RecordStore& store, const std::string& runDir);
+
+// The options of add and modify that fill an entry form, each taking a value.
+inline const std::vector<std::string_view> kEntryOptions = {
+    "--date", "--person", "--type", "--amount", "--category", "--counterparty", "--note"};
+
+// Writes the entry options given into the form (UTF-8 values stored as GBK); an option not given
+// leaves its field as it is. Nothing when all were good; otherwise the problem, for a usage error.
+std::optional<std::string> applyEntryOptions(const Arguments& arguments, app::EntryForm& form);
+
+// A cell on a tab-separated line (the cell is GBK, the line UTF-8): backslash, tab and line breaks
+// written as escapes, so that every row stays one line with seven cells.
+std::string lineCell(const std::string& gbk);
+
+// One row as a line: the seven cells, the check box (0 or 1) and the row data, tab-separated.
+std::string rowLine(const ledger::EntryRow& row);
+
+// What the main window shows after a view or a query: the rows in list order, the statistics
+// panel's caption and totals, and the status bar texts.
+struct Listing
+{
+    std::string_view viewName; // "month", "three-months", "all" or "query"
+    std::string caption;       // UTF-8
+    const ledger::EntryList& list;
+    std::array<std::string, 3> totals; // income, expense, balance
+    std::array<std::string, 5> status;
+};
+
+// The rows, an empty line, the caption and totals, an empty line and the status texts.
+void printListingText(const Listing& listing);
+// The same as one JSON object.
+void printListingJson(const Listing& listing);
+
+} // namespace lumo::cli

@@ -1,0 +1,88 @@
+#include "app/EntryEditor.h"
+#include "cli/Arguments.h"
+#include "cli/CliPrompter.h"
+#include "cli/Command.h"
+#include "cli/EntryOutput.h"
+#include "data/Schema.h"
+#include "stats/PeriodView.h"
+#include "store/ErrorCode.h"
+
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace lumo::cli {
+namespace {
+
+// Rewrites the entry of one row through the modify window's core. The form starts from the row as
+// the window shows it, so an option left out keeps the entry's current value.
+int runModify(const Command& self, const std::vector<std::string>& args)
+{
+    std::vector<std::string_view> options = kEntryOptions;
+    options.push_back("--data");
+    Arguments a;
+    if (!a.parse(args, options, {})) return usageError(self, a.error());
+    const std::optional<std::string> dir = a.value("--data");
+    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::vector<std::string>& p = a.positionals();
+    if (p.empty()) return usageError(self, "ROW-DATA is missing");
+    if (p.size() > 1) return usageError(self, "unexpected argument " + p[1]);
+    std::int32_t rowData = 0;
+    const auto [end, ec] = std::from_chars(p[0].data(), p[0].data() + p[0].size(), rowData);
+    if (ec != std::errc() || end != p[0].data() + p[0].size())
+        return usageError(self, "ROW-DATA must be a whole number, not \"" + p[0] + "\"");
+    // Checked before the file is read, so that a bad option leaves the file untouched.
+    app::EntryForm unused;
+    if (const auto problem = applyEntryOptions(a, unused)) return usageError(self, *problem);
+
+    store::RecordStore store;
+    if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
+
+    // The row the window would show for that record, from a view of every entry.
+    stats::ViewResult all = stats::runView(store, stats::Period::All, 0);
+    if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
+    const ledger::EntryRow* row = nullptr;
+    for (const ledger::EntryRow& r : all.rows)
+        if (r.rowData == rowData) row = &r;
+    if (!row) return failure(self, "no entry has the row data " + p[0]);
+
+    app::EntryForm form;
+    // The date picker takes the record's date; the other boxes take the row's texts.
+    if (!store.goTo(rowData)) return failure(self, std::string(store::errorMessage(store.lastError())));
+    form.date = store.readField(data::field::date()).toDouble();
+    form.person = row->cells[1];
+    form.type = row->cells[2];
+    form.amountText = row->cells[3];
+    form.category = row->cells[4];
+    form.counterparty = row->cells[5];
+    form.note = row->cells[6];
+    applyEntryOptions(a, form);
+
+    // Notices wait in a buffer: they are the reason of a refusal and then belong on stderr.
+    std::ostringstream notices;
+    CliPrompter prompter(notices, std::cerr);
+    app::EntryEditor editor(store, *dir, prompter);
+    app::Lookups lookups;
+    editor.openLookups(&lookups);
+    const app::EntryEditor::ModifyResult result = editor.modify(form, rowData);
+    if (!result.written) {
+        std::cerr << notices.str();
+        return kExitFailure;
+    }
+    std::cout << notices.str() << rowLine(result.row) << '\n';
+    return kExitOk;
+}
+
+} // namespace
+
+const Command& modifyCommand()
+{
+    static const Command command{"modify",
+                                 "--data DIR ROW-DATA [--date D] [--person P] [--type T] [--amount A] "
+                                 "[--category C] [--counterparty X] [--note N]",
+                                 "change an entry; an option left out keeps its value", &runModify};
+    return command;
+}
+
+} // namespace lumo::cli

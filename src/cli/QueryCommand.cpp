@@ -1,0 +1,91 @@
+#include "cli/Arguments.h"
+#include "cli/Command.h"
+#include "cli/EntryOutput.h"
+#include "ledger/AmountText.h"
+#include "ledger/StatusTotals.h"
+#include "stats/Query.h"
+#include "store/ErrorCode.h"
+#include "text/GbkCodec.h"
+
+#include <array>
+#include <iostream>
+#include <optional>
+
+namespace lumo::cli {
+namespace {
+
+// Runs the query panel's query and prints the list it leaves, as list prints a view.
+int runQueryCommand(const Command& self, const std::vector<std::string>& args)
+{
+    Arguments a;
+    if (!a.parse(args, {"--data", "--from", "--to", "--person", "--type", "--category", "--counterparty"},
+                 {"--json"}))
+        return usageError(self, a.error());
+    if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
+    const std::optional<std::string> dir = a.value("--data");
+    if (!dir) return usageError(self, "--data DIR is missing");
+
+    stats::QueryConditions conditions;
+    for (const auto& [option, day] : std::array<std::pair<std::string_view, double*>, 2>{
+             {{"--from", &conditions.from}, {"--to", &conditions.to}}}) {
+        const std::optional<std::string> text = a.value(option);
+        if (!text) return usageError(self, std::string(option) + " is missing");
+        const std::optional<double> parsed = parseDay(*text);
+        if (!parsed)
+            return usageError(self, std::string(option) + " needs a real date as YYYY-MM-DD, not \"" + *text +
+                                        "\"");
+        *day = *parsed;
+    }
+    // A selector left out stays on "全部"; a given one asks for its text exactly.
+    for (const auto& [option, condition] :
+         std::array<std::pair<std::string_view, std::optional<std::string>*>, 4>{
+             {{"--person", &conditions.person},
+              {"--type", &conditions.type},
+              {"--category", &conditions.category},
+              {"--counterparty", &conditions.counterparty}}}) {
+        const std::optional<std::string> text = a.value(option);
+        if (!text) continue;
+        *condition = text::utf8ToGbk(*text);
+        if (!*condition) return usageError(self, std::string(option) + " is not valid UTF-8");
+    }
+    if (const auto refusal = stats::checkQueryDates(conditions))
+        return failure(self, refusal->title + " " + refusal->text);
+
+    store::RecordStore store;
+    if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
+    const auto storeFailure = [&] {
+        return failure(self, std::string(store::errorMessage(store.lastError())));
+    };
+    stats::ViewResult result = stats::runQuery(store, conditions);
+    if (store.lastError() != 0) return storeFailure();
+    const ledger::StatusTotals status = ledger::StatusTotals::of(store);
+    if (store.lastError() != 0) return storeFailure();
+
+    ledger::EntryList list;
+    list.fill(std::move(result.rows));
+    const Listing listing{"query",
+                          stats::queryCaption(),
+                          list,
+                          {ledger::totalText(result.totals.income), ledger::totalText(result.totals.expense),
+                           ledger::totalText(result.totals.balance())},
+                          // No one is signed in on the command line.
+                          status.texts({})};
+    if (a.has("--json"))
+        printListingJson(listing);
+    else
+        printListingText(listing);
+    return kExitOk;
+}
+
+} // namespace
+
+const Command& queryCommand()
+{
+    static const Command command{"query",
+                                 "--data DIR --from YYYY-MM-DD --to YYYY-MM-DD [--person P] [--type T] "
+                                 "[--category C] [--counterparty X] [--json]",
+                                 "print the entries a query finds with their totals", &runQueryCommand};
+    return command;
+}
+
+} // namespace lumo::cli
