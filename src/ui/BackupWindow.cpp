@@ -1,13 +1,18 @@
 #include "ui/BackupWindow.h"
 
 #include "app/Accounts.h"
+#include "backup/Backup.h"
+#include "backup/BackupPaths.h"
+#include "ui/BusyPointer.h"
 #include "ui/Controls.h"
 #include "ui/GbkString.h"
+#include "ui/MainWindow.h"
 #include "ui/Program.h"
 
 namespace lumo::ui {
 
-BackupWindow::BackupWindow(Program& program, QWidget* owner) : QDialog(owner), m_program(program)
+BackupWindow::BackupWindow(Program& program, QWidget* owner)
+    : QDialog(owner), m_program(program), m_datedName(backup::datedName(program.today()))
 {
     setObjectName("数据备份");
     setWindowTitle("数据备份");
@@ -24,17 +29,67 @@ BackupWindow::BackupWindow(Program& program, QWidget* owner) : QDialog(owner), m
 
     auto* files = makeGroup(this, "分组框1", "备份\\还原", {8, 114, 352, 186});
     makeLabel(files, "标签1", "备份路径:", {10, 27, 51, 24});
-    makeEdit(files, "编辑框_备份", {68, 29, 251, 21});
-    makeButton(files, "按钮_备份路径", "...", {319, 29, 26, 20});
-    makeButton(files, "按钮_备份", "备份数据库", {256, 61, 75, 24});
+    m_backupPath = makeEdit(files, "编辑框_备份", {68, 29, 251, 21});
+    auto* backupBrowse = makeButton(files, "按钮_备份路径", "...", {319, 29, 26, 20});
+    auto* backUpButton = makeButton(files, "按钮_备份", "备份数据库", {256, 61, 75, 24});
     makeLabel(files, "标签2", "还原路径:", {10, 112, 51, 24});
-    makeEdit(files, "编辑框_还原", {68, 114, 251, 21});
-    makeButton(files, "按钮_还原路径", "...", {319, 114, 26, 20});
+    m_restorePath = makeEdit(files, "编辑框_还原", {68, 114, 251, 21});
+    auto* restoreBrowse = makeButton(files, "按钮_还原路径", "...", {319, 114, 26, 20});
     m_restore = makeButton(files, "按钮_还原", "还原数据库", {256, 146, 75, 24});
     m_restore->setEnabled(false);
 
     connect(m_signIn, &QPushButton::clicked, this, &BackupWindow::privilegeSignIn);
     connect(signOut, &QPushButton::clicked, this, &BackupWindow::privilegeSignOut);
+    connect(backupBrowse, &QPushButton::clicked, this, &BackupWindow::chooseBackupFolder);
+    connect(backUpButton, &QPushButton::clicked, this, &BackupWindow::backUp);
+    connect(restoreBrowse, &QPushButton::clicked, this, &BackupWindow::chooseRestoreFile);
+    connect(m_restore, &QPushButton::clicked, this, &BackupWindow::restore);
+
+    m_backupPath->setText(defaultBackupFolder());
+}
+
+QString BackupWindow::defaultBackupFolder() const
+{
+    return QString::fromStdString(backup::defaultBackupFolder(m_program.runDir(), m_datedName));
+}
+
+void BackupWindow::chooseBackupFolder()
+{
+    const std::optional<QString> folder = m_program.dialogs().chooseFolder(this, "选择备份路径");
+    // A cancelled dialog puts the default folder back, whatever was typed before.
+    m_backupPath->setText(folder ? QString::fromStdString(backup::normalizedPath(folder->toStdString()))
+                                 : defaultBackupFolder());
+}
+
+void BackupWindow::backUp()
+{
+    BusyPointer busy;
+    backup::Backup(m_program.store(), m_program.runDir(), m_program.prompter())
+        .backUp(m_backupPath->text().toStdString(), m_datedName);
+}
+
+void BackupWindow::chooseRestoreFile()
+{
+    if (const std::optional<QString> file =
+            m_program.dialogs().openFile(this, "选择备份文件", "记录库文件 (*.edb)"))
+        m_restorePath->setText(*file);
+}
+
+void BackupWindow::restore()
+{
+    if (!m_restore->isEnabled()) return;
+    bool restored = false;
+    {
+        BusyPointer busy;
+        restored = backup::Backup(m_program.store(), m_program.runDir(), m_program.prompter())
+                       .restore(m_restorePath->text().toStdString());
+    }
+    // The list is filled again for the chosen period, and the status totals, which cover the whole
+    // entry file, follow the restored file too.
+    if (restored && m_program.mainWindow()) {
+        m_program.mainWindow()->reload();
+        m_program.mainWindow()->showStatusTotals();
+    }
 }
 
 void BackupWindow::privilegeSignIn()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QLineEdit;
 class QPushButton;
 
@@ -20,11 +22,19 @@ public:
 private:
     void privilegeSignIn();
     void privilegeSignOut();
+    void chooseBackupFolder();
+    void backUp();
+    void chooseRestoreFile();
+    void restore();
+    QString defaultBackupFolder() const;
 
     Program& m_program;
+    std::string m_datedName; // of the day the window opened
     QLineEdit* m_account;
     QLineEdit* m_password;
     QPushButton* m_signIn;
+    QLineEdit* m_backupPath;
+    QLineEdit* m_restorePath;
     QPushButton* m_restore;
 };
 

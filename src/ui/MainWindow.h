@@ -79,6 +79,8 @@ public:
     // the rows shown) and the status totals follow.
     void entryAdded(const ledger::EntryRow& row);
     void entryModified(const ledger::EntryRow& row);
+    // The status bar's totals over the whole entry file.
+    void showStatusTotals();
 
     // Prepares and shows the context menu at a point of the list.
     void showContextMenu(const QPoint& globalPos);
@@ -101,7 +103,6 @@ private:
     void resetDetailPanel();
     void showSelected();
     void followSelection();
-    void showStatusTotals();
     void showRowTotals();
     void checkPeopleExist();
     // Shows rows and their totals under a heading in the statistics panel.

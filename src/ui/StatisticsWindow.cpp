@@ -1,11 +1,33 @@
 #include "ui/StatisticsWindow.h"
 
+#include "stats/YearlyStats.h"
+#include "store/OleDate.h"
 #include "ui/Controls.h"
 #include "ui/Program.h"
 
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QResizeEvent>
+#include <QValueAxis>
+
+#include <algorithm>
 
 namespace lumo::ui {
+
+namespace {
+
+QString qt(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+const stats::Series kSeries[3] = {stats::Series::Income, stats::Series::Expense, stats::Series::Balance};
+const QColor kColours[3] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 255)};
+
+} // namespace
 
 StatisticsWindow::StatisticsWindow(Program& program, QWidget* owner)
     : QWidget(owner, Qt::Window), m_program(program)
@@ -13,11 +35,101 @@ StatisticsWindow::StatisticsWindow(Program& program, QWidget* owner)
     setObjectName("Pavo_年度财政收入支出统计");
     setWindowTitle("Pavo_年度财政收入支出统计");
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::NonModal);
     resize(909, 527);
-    m_chart = placed(new QWidget(this), "曲线图控件1", {11, 16, 888, 472});
+
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* months = new QBarCategoryAxis(m_chart);
+    for (int m = 1; m <= 12; ++m)
+        months->append(qt(stats::monthLabel(m)));
+    months->setTitleText(qt(stats::monthAxisTitle()));
+    m_chart->addAxis(months, Qt::AlignBottom);
+    m_valueAxis = new QValueAxis(m_chart);
+    m_valueAxis->setTitleText(qt(stats::valueUnit()));
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (int s = 0; s < 3; ++s) {
+        m_series[s] = new QLineSeries(m_chart);
+        m_series[s]->setName(qt(stats::seriesName(kSeries[s])));
+        m_series[s]->setObjectName(m_series[s]->name());
+        m_series[s]->setColor(kColours[s]);
+        m_series[s]->setPointsVisible(true);
+        m_chart->addSeries(m_series[s]);
+        m_series[s]->attachAxis(months);
+        m_series[s]->attachAxis(m_valueAxis);
+    }
+    m_chartView = placed(new QChartView(m_chart, this), "曲线图控件1", {11, 16, 888, 472});
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+
     m_years = makeList(this, "组合框_年份", {}, {814, 9, 62, 20});
-    for (const char* name : {"编辑框1", "编辑框2"})
-        makeEdit(this, name, {0, 0, 0, 0})->hide();
+    for (const char* name : {"编辑框1", "编辑框2"}) {
+        QLineEdit* scratch = makeEdit(this, name, {0, 0, 0, 0});
+        scratch->setEnabled(false);
+        scratch->hide();
+    }
+
+    setUpChart();
+    buildYearList();
+    connect(m_years, &QComboBox::currentIndexChanged, this, &StatisticsWindow::drawYear);
+}
+
+// The prepared state: this year's title, every point 0, the designed value axis.
+void StatisticsWindow::setUpChart()
+{
+    m_chart->setTitle(qt(stats::preparedTitle(store::ole::dateOf(m_program.today()).year)));
+    for (QLineSeries* series : m_series) {
+        QList<QPointF> points;
+        for (int m = 0; m < 12; ++m)
+            points.append(QPointF(m, 0));
+        series->replace(points);
+    }
+    showAxis(stats::defaultValueAxis());
+}
+
+void StatisticsWindow::buildYearList()
+{
+    m_program.files().selectEntryFile();
+    const QSignalBlocker quiet(m_years);
+    m_years->clear();
+    for (const int year : stats::entryYears(m_program.store()))
+        m_years->addItem(qt(stats::yearItemText(year)));
+    m_years->setCurrentIndex(-1);
+}
+
+void StatisticsWindow::drawYear(int index)
+{
+    if (index < 0) return;
+    const std::string item = m_years->itemText(index).toStdString();
+    const std::optional<int> year = stats::yearOfItem(item);
+    if (!year) return;
+    m_program.files().selectEntryFile();
+    const stats::YearlyTotals totals = stats::yearlyTotals(m_program.store(), *year);
+    m_chart->setTitle(qt(stats::chartTitle(item)));
+    for (int s = 0; s < 3; ++s) {
+        QList<QPointF> points;
+        for (int m = 0; m < 12; ++m)
+            points.append(QPointF(m, totals.value(kSeries[s], m)));
+        m_series[s]->replace(points);
+    }
+    showAxis(stats::valueAxisFor(totals));
+}
+
+void StatisticsWindow::showAxis(const stats::ValueAxis& axis)
+{
+    m_valueAxis->setRange(axis.min, axis.max);
+    m_valueAxis->setTickType(QValueAxis::TicksFixed);
+    m_valueAxis->setTickCount(axis.divisions + 1);
+    m_valueAxis->setLabelFormat(QString("%.%1f").arg(axis.decimals));
+}
+
+// The chart and the year selector grow and shrink with the window; positions stay.
+void StatisticsWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    m_chartView->resize(std::max(0, w - 40), std::max(0, h - 60));
+    m_years->resize(std::max(0, w - 847), std::max(0, h - 507));
 }
 
 } // namespace lumo::ui

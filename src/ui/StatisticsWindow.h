@@ -3,6 +3,14 @@
 #include <QWidget>
 
 class QComboBox;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+
+namespace lumo::stats {
+struct ValueAxis;
+}
 
 namespace lumo::ui {
 
@@ -10,7 +18,8 @@ class Program;
 
 // "Pavo_年度财政收入支出统计": the yearly chart of monthly income, expense and balance. Opened
 // from the toolbar or the tray it stands alone; from F9 it is owned by the main window. Neither is
-// modal.
+// modal. The year list is built once when the window opens; every choice of a year reads the
+// entry file afresh.
 class StatisticsWindow : public QWidget
 {
     Q_OBJECT
@@ -18,10 +27,21 @@ class StatisticsWindow : public QWidget
 public:
     StatisticsWindow(Program& program, QWidget* owner);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void setUpChart();
+    void buildYearList();
+    void drawYear(int index);
+    void showAxis(const stats::ValueAxis& axis);
+
     Program& m_program;
     QComboBox* m_years;
-    QWidget* m_chart;
+    QChartView* m_chartView;
+    QChart* m_chart;
+    QLineSeries* m_series[3];
+    QValueAxis* m_valueAxis;
 };
 
 } // namespace lumo::ui

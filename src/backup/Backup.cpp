@@ -1,0 +1,193 @@
+#include "backup/Backup.h"
+
+#include "backup/BackupPaths.h"
+#include "data/DataFiles.h"
+#include "store/ErrorCode.h"
+#include "text/GbkCodec.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace lumo::backup {
+
+namespace fs = std::filesystem;
+using data::DataFile;
+
+namespace {
+
+fs::path fsPath(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8(const fs::path& path)
+{
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+// A name no file has yet, in the target's own folder, so that renaming it onto the target never
+// crosses a file system. It ends in ".edb" so that the store opens exactly this file.
+fs::path temporaryBeside(const fs::path& target)
+{
+    static std::mt19937 random{std::random_device{}()};
+    std::error_code ec;
+    fs::path candidate;
+    do {
+        candidate = target.parent_path() /
+                    fsPath("." + utf8(target.stem()) + ".tmp-" + std::to_string(random()) + ".edb");
+    } while (fs::exists(candidate, ec));
+    return candidate;
+}
+
+void removeQuietly(const fs::path& path)
+{
+    std::error_code ec;
+    if (!path.empty()) fs::remove(path, ec);
+}
+
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+} // namespace
+
+Backup::Outcome Backup::backupFailed(const std::string& reason)
+{
+    m_prompter.error("备份失败! " + reason, "错误");
+    return Outcome::Failed;
+}
+
+bool Backup::restoreFailed(const std::string& reason)
+{
+    reopenEntryFile();
+    m_prompter.error("还原失败! " + reason, "错误");
+    return false;
+}
+
+void Backup::reopenEntryFile()
+{
+    const std::string name = data::selectName(DataFile::Entry);
+    bool open = false;
+    for (const auto& f : m_store.openFiles())
+        open = open || f->baseName() == name;
+    if (!open) data::openDataFile(m_store, m_runDir, DataFile::Entry);
+    m_store.select(name);
+}
+
+Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dated)
+{
+    const std::string folderText = normalizedPath(folder);
+    if (folderText.empty()) return backupFailed("没有填写备份路径。");
+    const fs::path dir = fsPath(folderText);
+    // Backing up into the data folder would put the copy beside the live files: refused.
+    if (sameFile(dir, fsPath(data::dataFolder(m_runDir))))
+        return backupFailed("备份路径就是数据文件夹, 请另选一个文件夹。");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return backupFailed("无法创建文件夹 “" + folderText + "”: " + ec.message());
+
+    const std::string targetText = backupFilePath(folderText, dated);
+    const fs::path target = fsPath(targetText);
+    if (fs::exists(target, ec) &&
+        m_prompter.show("已经存在一个备份文件, 是否替换该文件? ", "询问", app::MessageIcon::Question,
+                        app::MessageButtons::YesNo) != app::Answer::Yes)
+        return Outcome::Declined;
+
+    // The old backup stays whole until the new copy is complete and renamed over it.
+    const fs::path temporary = temporaryBeside(target);
+    fs::copy_file(fsPath(data::dataFilePath(m_runDir, DataFile::Entry)), temporary, ec);
+    if (ec) {
+        removeQuietly(temporary);
+        return backupFailed("无法复制数据文件: " + ec.message());
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        removeQuietly(temporary);
+        return backupFailed("无法写入备份文件 “" + targetText + "”: " + ec.message());
+    }
+    m_prompter.inform("备份完毕! ", "提示:");
+    return Outcome::Done;
+}
+
+std::string Backup::restoreProblem(const std::string& file)
+{
+    store::RecordStore probe([](const store::FatalError&) {});
+    store::OpenOptions options;
+    options.readOnly = 1;
+    options.password = std::string(data::kFilePassword);
+    if (!probe.open(file, options)) {
+        switch (probe.lastError()) {
+        case store::err::WrongPassword: return "所选文件的密码与本系统的数据文件不同, 不是本系统的备份。";
+        case store::err::NotRecordFile: return "所选文件不是本系统的记录文件。";
+        default: return "所选文件无法打开: " + std::string(store::errorMessage(probe.lastError()));
+        }
+    }
+    const store::RecordFile& opened = *probe.current();
+    for (const store::FieldDef& def : data::schema(DataFile::Entry)) {
+        const int index = opened.fieldIndex(def.name);
+        if (index < 0 ||
+            opened.fields()[static_cast<std::size_t>(index)].type != static_cast<store::FieldType>(def.type))
+            return "所选文件不是收支记录的备份: 没有字段 “" + text::gbkToUtf8(def.name) + "”。";
+    }
+    if (!probe.scan([](const store::RecordView&) { return true; }))
+        return "所选文件无法读取: " + std::string(store::errorMessage(probe.lastError()));
+    probe.close();
+    return {};
+}
+
+bool Backup::restore(const std::string& file)
+{
+    const std::string sourceText = normalizedPath(file);
+    if (sourceText.empty()) return restoreFailed("没有选择备份文件。");
+    const fs::path source = fsPath(sourceText);
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) return restoreFailed("找不到备份文件 “" + sourceText + "”。");
+    const fs::path entry = fsPath(data::dataFilePath(m_runDir, DataFile::Entry));
+    if (sameFile(source, entry)) return restoreFailed("所选文件就是正在使用的数据文件, 不能用它自己还原。");
+
+    // The copy is made beside the entry file and checked there, so the bytes checked are the bytes
+    // put in place; the entry file stays open and untouched until the copy has passed.
+    const fs::path fresh = temporaryBeside(entry);
+    fs::copy_file(source, fresh, ec);
+    if (ec) {
+        removeQuietly(fresh);
+        return restoreFailed("无法把备份文件复制到数据文件夹: " + ec.message());
+    }
+    if (const std::string problem = restoreProblem(utf8(fresh)); !problem.empty()) {
+        removeQuietly(fresh);
+        return restoreFailed(problem);
+    }
+    fs::path kept;
+    if (fs::exists(entry, ec)) {
+        kept = temporaryBeside(entry);
+        fs::copy_file(entry, kept, ec);
+        if (ec) {
+            removeQuietly(fresh);
+            removeQuietly(kept);
+            return restoreFailed("无法保留当前的数据文件: " + ec.message());
+        }
+    }
+
+    m_store.close(data::selectName(DataFile::Entry));
+    fs::rename(fresh, entry, ec);
+    if (ec) {
+        removeQuietly(fresh);
+        removeQuietly(kept);
+        return restoreFailed("无法替换数据文件: " + ec.message());
+    }
+    if (!data::openDataFile(m_store, m_runDir, DataFile::Entry)) {
+        const std::string why(store::errorMessage(m_store.lastError()));
+        if (!kept.empty()) fs::rename(kept, entry, ec);
+        return restoreFailed("还原的数据文件无法打开 (" + why + "), 原来的数据文件已放回。");
+    }
+    removeQuietly(kept);
+    reopenEntryFile();
+    m_prompter.inform("还原完毕! ", "提示:");
+    return true;
+}
+
+} // namespace lumo::backup

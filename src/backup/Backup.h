@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/Prompter.h"
+#include "store/RecordStore.h"
+
+#include <string>
+
+namespace lumo::backup {
+
+// Backing up the entry file to a dated file and putting such a copy back in its place. Both are
+// plain copies of the whole file: the backup never reads inside the entry file, and a restore
+// reads the chosen file only to make sure it is an entry file of this program. Neither touches any
+// file but the dated backup file and the entry file: every new file is written under a temporary
+// name in its target's own folder and then renamed into place. Paths are UTF-8; messages go
+// through the prompter.
+class Backup
+{
+public:
+    Backup(store::RecordStore& store, std::string runDir, app::Prompter& prompter)
+        : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
+    {
+    }
+
+    enum class Outcome
+    {
+        Done,     // "备份完毕! " has been shown
+        Declined, // the existing backup file was kept; no message
+        Failed,   // the reason has been shown
+    };
+
+    // Copies the entry file to the folder (every level created) as the dated name + ".edb",
+    // asking first when that file exists. The data folder itself is refused.
+    Outcome backUp(const std::string& folder, const std::string& dated);
+
+    // Replaces the entry file with the backup file after checking that it opens with the file
+    // password and holds the entry file's fields; the entry file itself is refused. The old entry
+    // file is kept until the new one has opened and is put back if it does not. Whatever the
+    // outcome, the entry file is open and current afterwards. True when "还原完毕! " was shown.
+    bool restore(const std::string& file);
+
+private:
+    Outcome backupFailed(const std::string& reason);
+    bool restoreFailed(const std::string& reason);
+    // Opens the entry file when it is not open, and makes it the current file.
+    void reopenEntryFile();
+    // Why the file cannot stand in for the entry file; empty when it can.
+    std::string restoreProblem(const std::string& file);
+
+    store::RecordStore& m_store;
+    std::string m_runDir;
+    app::Prompter& m_prompter;
+};
+
+} // namespace lumo::backup
