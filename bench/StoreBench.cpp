@@ -11,7 +11,9 @@
 // Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise; the summary at the
 // end gives medians and the ratios the project tracks.
 
+#include "BenchFiles.h"
 #include "EntryMaker.h"
+#include "FatalRecorder.h"
 #include "HeapCounter.h"
 #include "SummaryReporter.h"
 
@@ -24,13 +26,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <random>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -40,7 +39,10 @@ namespace {
 
 using namespace lumo;
 namespace fs = std::filesystem;
+using bench::BenchFiles;
+using bench::checkFatal;
 using bench::EntryTotals;
+using bench::recordFatal;
 
 constexpr std::int64_t kBigCount = 100000;
 constexpr std::int64_t kSmallCount = 10000;
@@ -59,101 +61,11 @@ std::string entryFile(const std::string& runDir)
     return data::dataFilePath(runDir, data::DataFile::Entry);
 }
 
-// Misuse of the store would end the process in the default handler and leave the temporary
-// folder behind; the benchmarks record it and stop with an error instead.
-std::string g_fatalText;
-
-void recordFatal(const store::FatalError& error)
+// The run directory of the entry file of `entries` entries: 0, kSmallCount or kBigCount.
+const std::string& dirFor(const BenchFiles& files, std::int64_t entries)
 {
-    g_fatalText = error.message();
+    return files.runDir(entries == 0 ? "empty" : entries == kSmallCount ? "small" : "big");
 }
-
-bool checkFatal(benchmark::State& state)
-{
-    if (g_fatalText.empty()) return true;
-    state.SkipWithError(("store fatal error: " + g_fatalText).c_str());
-    g_fatalText.clear();
-    return false;
-}
-
-// The entry files the benchmarks use, each in its own run directory under one temporary folder
-// that is removed when the object goes.
-class BenchFiles
-{
-public:
-    BenchFiles()
-    {
-        std::random_device seed;
-        const auto tag = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() ^ seed());
-        m_root = fs::temp_directory_path() / ("lumo_store_bench_" + tag);
-        fs::create_directories(m_root);
-        m_bigDir = runDir("big");
-        m_smallDir = runDir("small");
-        m_emptyDir = runDir("empty");
-    }
-    ~BenchFiles()
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    BenchFiles(const BenchFiles&) = delete;
-    BenchFiles& operator=(const BenchFiles&) = delete;
-
-    // False (with a message on stderr) when a file could not be made.
-    bool build()
-    {
-        const auto start = std::chrono::steady_clock::now();
-        EntryTotals smallTotals;
-        if (!fill(m_bigDir, kBigCount, m_bigTotals) || !fill(m_smallDir, kSmallCount, smallTotals) ||
-            !fill(m_emptyDir, 0, smallTotals))
-            return false;
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::fprintf(stderr,
-                     "setup: %lld + %lld entries added in %.1f s; entry file of %lld entries: %.1f MB\n",
-                     static_cast<long long>(kBigCount), static_cast<long long>(kSmallCount), took.count(),
-                     static_cast<long long>(kBigCount), fs::file_size(pathOf(entryFile(m_bigDir))) / 1e6);
-        return true;
-    }
-
-    const std::string& dirFor(std::int64_t entries) const
-    {
-        return entries == 0 ? m_emptyDir : entries == kSmallCount ? m_smallDir : m_bigDir;
-    }
-    const EntryTotals& bigTotals() const { return m_bigTotals; }
-
-private:
-    std::string runDir(const char* name) const
-    {
-        const auto u8 = (m_root / name).u8string();
-        return std::string(u8.begin(), u8.end());
-    }
-
-    static bool fill(const std::string& dir, std::int64_t count, EntryTotals& totals)
-    {
-        store::RecordStore store(recordFatal);
-        if (!data::makeDataFolder(dir) || !data::createIfMissing(store, dir, data::DataFile::Entry) ||
-            !data::openDataFile(store, dir, data::DataFile::Entry)) {
-            std::fprintf(stderr, "cannot make the entry file in %s (error %d)\n", dir.c_str(),
-                         store.lastError());
-            return false;
-        }
-        bench::EntryMaker maker;
-        for (std::int64_t i = 0; i < count; ++i) {
-            if (!store.addRecord(maker.make(i, count, totals))) {
-                std::fprintf(stderr, "addRecord failed at entry %lld (error %d)\n", static_cast<long long>(i),
-                             store.lastError());
-                return false;
-            }
-        }
-        return true;
-    }
-
-    fs::path m_root;
-    std::string m_bigDir;
-    std::string m_smallDir;
-    std::string m_emptyDir;
-    EntryTotals m_bigTotals;
-};
 
 bool openEntryFile(benchmark::State& state, store::RecordStore& store, const std::string& dir)
 {
@@ -186,7 +98,7 @@ bool readAllFields(const store::RecordView& record, ScanTotals& totals)
 // (a) Plain reads of the whole file in chunks of the scan's batch size, each deciphered.
 void floorRead(benchmark::State& state, const BenchFiles& files)
 {
-    const fs::path path = pathOf(entryFile(files.dirFor(kBigCount)));
+    const fs::path path = pathOf(entryFile(dirFor(files, kBigCount)));
     const std::uintmax_t size = fs::file_size(path);
     std::ifstream in(path, std::ios::binary);
     store::PageCipher cipher(data::kFilePassword);
@@ -219,8 +131,8 @@ void floorRead(benchmark::State& state, const BenchFiles& files)
 void scanAllFields(benchmark::State& state, const BenchFiles& files)
 {
     store::RecordStore store(recordFatal);
-    if (!openEntryFile(state, store, files.dirFor(kBigCount))) return;
-    const EntryTotals& expected = files.bigTotals();
+    if (!openEntryFile(state, store, dirFor(files, kBigCount))) return;
+    const EntryTotals& expected = files.totals("big");
     for (auto _ : state) {
         ScanTotals totals;
         const bool ok = store.scan([&](const store::RecordView& r) { return readAllFields(r, totals); });
@@ -258,7 +170,7 @@ bool rewindEntryFile(const std::string& dir, std::uintmax_t size, std::int32_t c
 // its state for the end of the file, so the timed adds show the steady cost of an add.
 void addRecord(benchmark::State& state, const BenchFiles& files)
 {
-    const std::string& dir = files.dirFor(state.range(0));
+    const std::string& dir = dirFor(files, state.range(0));
     const std::uintmax_t size = fs::file_size(pathOf(entryFile(dir)));
     const auto count = static_cast<std::int32_t>(state.range(0));
     const std::vector<store::Value> entry = bench::EntryMaker::typicalEntry();
@@ -288,7 +200,7 @@ void addRecord(benchmark::State& state, const BenchFiles& files)
 // when the program opens the file only to add an entry.
 void addAfterOpen(benchmark::State& state, const BenchFiles& files)
 {
-    const std::string& dir = files.dirFor(state.range(0));
+    const std::string& dir = dirFor(files, state.range(0));
     const std::uintmax_t size = fs::file_size(pathOf(entryFile(dir)));
     const auto count = static_cast<std::int32_t>(state.range(0));
     const std::vector<store::Value> entry = bench::EntryMaker::typicalEntry();
@@ -316,11 +228,11 @@ void addAfterOpen(benchmark::State& state, const BenchFiles& files)
 void sumExpenses(benchmark::State& state, const BenchFiles& files)
 {
     store::RecordStore store(recordFatal);
-    if (!openEntryFile(state, store, files.dirFor(kBigCount))) return;
+    if (!openEntryFile(state, store, dirFor(files, kBigCount))) return;
     const std::string amount = data::field::amount();
     const std::string type = data::field::type();
     const std::string expense = text::gbk("支出");
-    const double expected = files.bigTotals().expense;
+    const double expected = files.totals("big").expense;
     for (auto _ : state) {
         const double total =
             store.sum([&] { return store.readField(amount); },
@@ -344,7 +256,7 @@ void scanPeakHeap(benchmark::State& state, const BenchFiles& files)
     std::size_t next = 0;
     for (auto _ : state) {
         store::RecordStore store(recordFatal);
-        if (!openEntryFile(state, store, files.dirFor(entries))) return;
+        if (!openEntryFile(state, store, dirFor(files, entries))) return;
         for (std::size_t* peak : {&first, &next}) {
             ScanTotals totals;
             bench::heap::resetPeak();
@@ -431,7 +343,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, argp.data());
     if (benchmark::ReportUnrecognizedArguments(count, argp.data())) return 1;
 
-    BenchFiles files;
+    BenchFiles files("lumo_store_bench_", {{"big", kBigCount}, {"small", kSmallCount}, {"empty", 0}});
     if (!files.build()) return 1;
 
     using benchmark::kMicrosecond;

@@ -16,7 +16,9 @@
 // Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise; the summary at the
 // end gives medians, the ratios the project tracks and whether the targets are met.
 
+#include "BenchFiles.h"
 #include "EntryMaker.h"
+#include "FatalRecorder.h"
 #include "HeapCounter.h"
 #include "SummaryReporter.h"
 
@@ -34,27 +36,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <malloc.h>
 #include <optional>
-#include <random>
 #include <string>
 #include <sys/resource.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace lumo;
-namespace fs = std::filesystem;
+using bench::BenchFiles;
+using bench::checkFatal;
 using bench::EntryTotals;
+using bench::recordFatal;
 
 constexpr std::int64_t kBigCount = 100000;
 constexpr std::int64_t kSmallCount = 10000;
@@ -73,111 +72,16 @@ constexpr double kAllowanceSeconds = 0.150;
 constexpr double kMaxGrowth = 12.0;
 constexpr double kMaxPeakBytes = 150e6;
 
-std::string entryFile(const std::string& runDir)
+// The run directory and the totals of the entry file of `entries` entries: kSmallCount or kBigCount.
+const std::string& dirFor(const BenchFiles& files, std::int64_t entries)
 {
-    return data::dataFilePath(runDir, data::DataFile::Entry);
+    return files.runDir(entries == kSmallCount ? "small" : "big");
 }
 
-fs::path pathOf(const std::string& utf8)
+const EntryTotals& totalsFor(const BenchFiles& files, std::int64_t entries)
 {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+    return files.totals(entries == kSmallCount ? "small" : "big");
 }
-
-// Misuse of the store would end the process in the default handler and leave the temporary folder
-// behind; the benchmarks record it and stop with an error instead.
-std::string g_fatalText;
-
-void recordFatal(const store::FatalError& error)
-{
-    g_fatalText = error.message();
-}
-
-bool checkFatal(benchmark::State& state)
-{
-    if (g_fatalText.empty()) return true;
-    state.SkipWithError(("store fatal error: " + g_fatalText).c_str());
-    g_fatalText.clear();
-    return false;
-}
-
-// The two entry files, each in its own run directory under one temporary folder that is removed
-// when the object goes.
-class BenchFiles
-{
-public:
-    BenchFiles()
-    {
-        std::random_device seed;
-        const auto tag = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() ^ seed());
-        m_root = fs::temp_directory_path() / ("lumo_view_bench_" + tag);
-        fs::create_directories(m_root);
-        m_bigDir = runDir("big");
-        m_smallDir = runDir("small");
-    }
-    ~BenchFiles()
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    BenchFiles(const BenchFiles&) = delete;
-    BenchFiles& operator=(const BenchFiles&) = delete;
-
-    // False (with a message on stderr) when a file could not be made.
-    bool build()
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!fill(m_bigDir, kBigCount, m_bigTotals) || !fill(m_smallDir, kSmallCount, m_smallTotals))
-            return false;
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::fprintf(stderr,
-                     "setup: %lld + %lld entries added in %.1f s; entry file of %lld entries: %.1f MB\n",
-                     static_cast<long long>(kBigCount), static_cast<long long>(kSmallCount), took.count(),
-                     static_cast<long long>(kBigCount), fs::file_size(pathOf(entryFile(m_bigDir))) / 1e6);
-        return true;
-    }
-
-    const std::string& dirFor(std::int64_t entries) const
-    {
-        return entries == kSmallCount ? m_smallDir : m_bigDir;
-    }
-    const EntryTotals& totalsFor(std::int64_t entries) const
-    {
-        return entries == kSmallCount ? m_smallTotals : m_bigTotals;
-    }
-
-private:
-    std::string runDir(const char* name) const
-    {
-        const auto u8 = (m_root / name).u8string();
-        return std::string(u8.begin(), u8.end());
-    }
-
-    static bool fill(const std::string& dir, std::int64_t count, EntryTotals& totals)
-    {
-        store::RecordStore store(recordFatal);
-        if (!data::makeDataFolder(dir) || !data::createIfMissing(store, dir, data::DataFile::Entry) ||
-            !data::openDataFile(store, dir, data::DataFile::Entry)) {
-            std::fprintf(stderr, "cannot make the entry file in %s (error %d)\n", dir.c_str(),
-                         store.lastError());
-            return false;
-        }
-        bench::EntryMaker maker;
-        for (std::int64_t i = 0; i < count; ++i) {
-            if (!store.addRecord(maker.make(i, count, totals))) {
-                std::fprintf(stderr, "addRecord failed at entry %lld (error %d)\n", static_cast<long long>(i),
-                             store.lastError());
-                return false;
-            }
-        }
-        return true;
-    }
-
-    fs::path m_root;
-    std::string m_bigDir;
-    std::string m_smallDir;
-    EntryTotals m_bigTotals;
-    EntryTotals m_smallTotals;
-};
 
 bool openEntryFile(benchmark::State& state, store::RecordStore& store, const std::string& dir)
 {
@@ -275,8 +179,8 @@ void scanAllFields(benchmark::State& state, const BenchFiles& files)
 {
     const std::int64_t entries = state.range(0);
     store::RecordStore store(recordFatal);
-    if (!openEntryFile(state, store, files.dirFor(entries))) return;
-    const EntryTotals& expected = files.totalsFor(entries);
+    if (!openEntryFile(state, store, dirFor(files, entries))) return;
+    const EntryTotals& expected = totalsFor(files, entries);
     for (auto _ : state) {
         ScanTotals totals;
         const bool ok = store.scan([&](const store::RecordView& r) { return readAllFields(r, totals); });
@@ -296,8 +200,9 @@ void coreView(benchmark::State& state, const BenchFiles& files)
 {
     const std::int64_t entries = state.range(0);
     store::RecordStore store(recordFatal);
-    if (!openEntryFile(state, store, files.dirFor(entries))) return;
+    if (!openEntryFile(state, store, dirFor(files, entries))) return;
     ledger::EntryList list;
+    const EntryTotals& expected = totalsFor(files, entries);
     for (auto _ : state) {
         state.PauseTiming();
         list.clear();
@@ -306,7 +211,7 @@ void coreView(benchmark::State& state, const BenchFiles& files)
         list.fill(std::move(view.rows));
         benchmark::DoNotOptimize(list.rows().data());
         if (!checkFatal(state)) break;
-        if (!viewMatches(view, list.size(), files.totalsFor(entries))) {
+        if (!viewMatches(view, list.size(), expected)) {
             state.SkipWithError("the view does not hold the entries written");
             break;
         }
@@ -319,8 +224,9 @@ void qtView(benchmark::State& state, const BenchFiles& files)
 {
     const std::int64_t entries = state.range(0);
     store::RecordStore store(recordFatal);
-    if (!openEntryFile(state, store, files.dirFor(entries))) return;
+    if (!openEntryFile(state, store, dirFor(files, entries))) return;
     ShownList shown;
+    const EntryTotals& expected = totalsFor(files, entries);
     for (auto _ : state) {
         state.PauseTiming();
         shown.list().clear();
@@ -330,7 +236,7 @@ void qtView(benchmark::State& state, const BenchFiles& files)
         shown.list().fill(std::move(view.rows));
         QCoreApplication::processEvents();
         if (!checkFatal(state)) break;
-        if (!viewMatches(view, shown.list().size(), files.totalsFor(entries))) {
+        if (!viewMatches(view, shown.list().size(), expected)) {
             state.SkipWithError("the view does not hold the entries written");
             break;
         }
@@ -380,7 +286,7 @@ void viewPeakMemory(benchmark::State& state, const BenchFiles& files)
     bool rssReset = false;
     for (auto _ : state) {
         store::RecordStore store(recordFatal);
-        if (!openEntryFile(state, store, files.dirFor(kBigCount))) return;
+        if (!openEntryFile(state, store, dirFor(files, kBigCount))) return;
         ShownList shown;
         malloc_trim(0);
         rssReset = RssPeak::reset();
@@ -397,7 +303,7 @@ void viewPeakMemory(benchmark::State& state, const BenchFiles& files)
         heapKept = static_cast<double>(bench::heap::currentBytes() - before);
         peakRss = RssPeak::bytes();
         if (!checkFatal(state)) return;
-        if (!viewMatches(view, shown.list().size(), files.totalsFor(kBigCount))) {
+        if (!viewMatches(view, shown.list().size(), totalsFor(files, kBigCount))) {
             state.SkipWithError("the view does not hold the entries written");
             return;
         }
@@ -500,7 +406,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 
-    BenchFiles files;
+    BenchFiles files("lumo_view_bench_", {{"big", kBigCount}, {"small", kSmallCount}});
     if (!files.build()) return 1;
 
     // The memory benchmark runs first, before the timed runs have grown the heap.

@@ -1,0 +1,116 @@
+#include "BenchFiles.h"
+
+#include "FatalRecorder.h"
+
+#include "data/DataFiles.h"
+#include "store/RecordStore.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace lumo::bench {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path pathOf(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const fs::path& path)
+{
+    const auto u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+} // namespace
+
+BenchFiles::BenchFiles(const std::string& prefix, std::vector<FileSpec> files)
+{
+    std::random_device seed;
+    const auto tag = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() ^ seed());
+    m_root = fs::temp_directory_path() / (prefix + tag);
+    fs::create_directories(m_root);
+    for (FileSpec& spec : files) {
+        const std::string dir = utf8Of(m_root / pathOf(spec.name));
+        m_files.push_back(File{std::move(spec), dir, EntryTotals{}});
+    }
+}
+
+BenchFiles::~BenchFiles()
+{
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+}
+
+bool BenchFiles::build()
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (File& file : m_files)
+        if (!fill(file)) return false;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+    std::string counts;
+    const File* largest = nullptr;
+    for (const File& file : m_files) {
+        if (file.spec.entries == 0) continue;
+        if (!counts.empty()) counts += " + ";
+        counts += std::to_string(file.spec.entries);
+        if (!largest || file.spec.entries > largest->spec.entries) largest = &file;
+    }
+    if (!largest) {
+        std::fprintf(stderr, "setup: empty entry files made in %.1f s\n", took.count());
+        return true;
+    }
+    const std::string largestFile = data::dataFilePath(largest->dir, data::DataFile::Entry);
+    std::fprintf(stderr, "setup: %s entries added in %.1f s; entry file of %lld entries: %.1f MB\n",
+                 counts.c_str(), took.count(), static_cast<long long>(largest->spec.entries),
+                 static_cast<double>(fs::file_size(pathOf(largestFile))) / 1e6);
+    return true;
+}
+
+const std::string& BenchFiles::runDir(const std::string& name) const
+{
+    return find(name).dir;
+}
+
+const EntryTotals& BenchFiles::totals(const std::string& name) const
+{
+    return find(name).totals;
+}
+
+const BenchFiles::File& BenchFiles::find(const std::string& name) const
+{
+    for (const File& file : m_files)
+        if (file.spec.name == name) return file;
+    throw std::out_of_range("no bench entry file called " + name);
+}
+
+bool BenchFiles::fill(File& file)
+{
+    const std::string& dir = file.dir;
+    store::RecordStore store(recordFatal);
+    if (!data::makeDataFolder(dir) || !data::createIfMissing(store, dir, data::DataFile::Entry) ||
+        !data::openDataFile(store, dir, data::DataFile::Entry)) {
+        std::fprintf(stderr, "cannot make the entry file in %s (error %d)\n", dir.c_str(), store.lastError());
+        return false;
+    }
+    EntryMaker maker;
+    const std::int64_t count = file.spec.entries;
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (!store.addRecord(maker.make(i, count, file.totals))) {
+            std::fprintf(stderr, "addRecord failed at entry %lld (error %d)\n", static_cast<long long>(i),
+                         store.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace lumo::bench

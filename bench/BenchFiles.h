@@ -1,0 +1,54 @@
+#pragma once
+
+#include "EntryMaker.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumo::bench {
+
+// Entry files for the benchmarks, each in its own run directory under one temporary folder that
+// is removed when the object goes. Each file is named and filled with a given number of entries
+// made by EntryMaker, whose totals are kept.
+class BenchFiles
+{
+public:
+    struct FileSpec
+    {
+        std::string name;
+        std::int64_t entries = 0;
+    };
+
+    // Makes the temporary folder, named `prefix` and a random tag; the files are made by build().
+    BenchFiles(const std::string& prefix, std::vector<FileSpec> files);
+    ~BenchFiles();
+    BenchFiles(const BenchFiles&) = delete;
+    BenchFiles& operator=(const BenchFiles&) = delete;
+
+    // Fills the files in the order given. False (with a message on stderr) when a file could not
+    // be made; otherwise the time taken and the size of the largest file go to stderr.
+    bool build();
+
+    // The run directory and the totals of the file called `name`; std::out_of_range for a name
+    // that was not given.
+    const std::string& runDir(const std::string& name) const;
+    const EntryTotals& totals(const std::string& name) const;
+
+private:
+    struct File
+    {
+        FileSpec spec;
+        std::string dir;
+        EntryTotals totals;
+    };
+
+    const File& find(const std::string& name) const;
+    static bool fill(File& file);
+
+    std::filesystem::path m_root;
+    std::vector<File> m_files;
+};
+
+} // namespace lumo::bench
