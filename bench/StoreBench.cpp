@@ -11,6 +11,7 @@
 // Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise; the summary at the
 // end gives medians and the ratios the project tracks.
 
+#include "AllFieldsScan.h"
 #include "BenchFiles.h"
 #include "EntryMaker.h"
 #include "FatalRecorder.h"
@@ -74,26 +75,8 @@ bool openEntryFile(benchmark::State& state, store::RecordStore& store, const std
     return false;
 }
 
-// What a scan visitor reads, summed so that no decoding can be left out.
-struct ScanTotals
-{
-    std::int64_t records = 0;
-    double numbers = 0;
-    std::size_t textBytes = 0;
-};
-
-bool readAllFields(const store::RecordView& record, ScanTotals& totals)
-{
-    for (int n = 1; n <= kEntryFields; ++n) {
-        const store::Value v = record.field(n);
-        if (v.holds<std::string>())
-            totals.textBytes += v.text().size();
-        else
-            totals.numbers += v.toDouble();
-    }
-    ++totals.records;
-    return true;
-}
+using bench::readAllFields;
+using bench::ScanTotals;
 
 // (a) Plain reads of the whole file in chunks of the scan's batch size, each deciphered.
 void floorRead(benchmark::State& state, const BenchFiles& files)

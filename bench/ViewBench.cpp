@@ -16,6 +16,7 @@
 // Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise; the summary at the
 // end gives medians, the ratios the project tracks and whether the targets are met.
 
+#include "AllFieldsScan.h"
 #include "BenchFiles.h"
 #include "EntryMaker.h"
 #include "FatalRecorder.h"
@@ -96,26 +97,8 @@ double today()
     return store::ole::fromCivil(2025, 6, 1);
 }
 
-// What a scan visitor reads, summed so that no decoding can be left out.
-struct ScanTotals
-{
-    std::int64_t records = 0;
-    double numbers = 0;
-    std::size_t textBytes = 0;
-};
-
-bool readAllFields(const store::RecordView& record, ScanTotals& totals)
-{
-    for (int n = 1; n <= kEntryFields; ++n) {
-        const store::Value v = record.field(n);
-        if (v.holds<std::string>())
-            totals.textBytes += v.text().size();
-        else
-            totals.numbers += v.toDouble();
-    }
-    ++totals.records;
-    return true;
-}
+using bench::readAllFields;
+using bench::ScanTotals;
 
 // The view's rows and expense total against what was written to the file.
 bool viewMatches(const stats::ViewResult& view, std::size_t listed, const EntryTotals& expected)
