@@ -1,5 +1,7 @@
 #include "cli/EntryOutput.h"
 
+#include "ledger/AmountText.h"
+
 #include "cli/JsonWriter.h"
 #include "data/DataFiles.h"
 #include "ledger/EntryRecord.h"
@@ -157,6 +159,21 @@ void printListingJson(const Listing& l)
     json.endArray();
     json.endObject();
     std::cout << '\n';
+}
+
+void printListing(std::string_view viewName, std::string caption, const ledger::EntryList& list,
+                  const ledger::Totals& totals, const ledger::StatusTotals& status, bool json)
+{
+    const Listing listing{viewName,
+                          std::move(caption),
+                          list,
+                          {ledger::totalText(totals.income), ledger::totalText(totals.expense),
+                           ledger::totalText(totals.balance())},
+                          status.texts({})};
+    if (json)
+        printListingJson(listing);
+    else
+        printListingText(listing);
 }
 
 } // namespace lumo::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/StatusTotals.h"
+
 #include "app/EntryForm.h"
 #include "cli/Arguments.h"
 #include "ledger/EntryList.h"
@@ -54,5 +56,9 @@ struct Listing
 void printListingText(const Listing& listing);
 // The same as one JSON object.
 void printListingJson(const Listing& listing);
+// Prints what a view or query shows, as text or JSON, with the totals as the statistics panel
+// writes them and the status texts of the whole entry file (no one is signed in here).
+void printListing(std::string_view viewName, std::string caption, const ledger::EntryList& list,
+                  const ledger::Totals& totals, const ledger::StatusTotals& status, bool json);
 
 } // namespace lumo::cli

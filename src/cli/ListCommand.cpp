@@ -97,17 +97,8 @@ int runList(const Command& self, const std::vector<std::string>& args)
     list.fill(std::move(result.rows));
     if (column) list.sort(*column, a.has("--asc"));
 
-    const Listing listing{view->name,
-                          stats::periodCaption(view->period),
-                          list,
-                          {ledger::totalText(result.totals.income), ledger::totalText(result.totals.expense),
-                           ledger::totalText(result.totals.balance())},
-                          // No one is signed in on the command line.
-                          status.texts({})};
-    if (a.has("--json"))
-        printListingJson(listing);
-    else
-        printListingText(listing);
+    printListing(view->name, stats::periodCaption(view->period), list, result.totals, status,
+                 a.has("--json"));
     return kExitOk;
 }
 

@@ -63,17 +63,7 @@ int runQueryCommand(const Command& self, const std::vector<std::string>& args)
 
     ledger::EntryList list;
     list.fill(std::move(result.rows));
-    const Listing listing{"query",
-                          stats::queryCaption(),
-                          list,
-                          {ledger::totalText(result.totals.income), ledger::totalText(result.totals.expense),
-                           ledger::totalText(result.totals.balance())},
-                          // No one is signed in on the command line.
-                          status.texts({})};
-    if (a.has("--json"))
-        printListingJson(listing);
-    else
-        printListingText(listing);
+    printListing("query", stats::queryCaption(), list, result.totals, status, a.has("--json"));
     return kExitOk;
 }
 
