@@ -226,6 +226,9 @@ int main(int argc, char* argv[])
     ui::StatisticsWindow* statistics = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = qobject_cast<ui::StatisticsWindow*>(w)) statistics = s;
+    if (statistics)
+        if (auto* years = statistics->findChild<QComboBox*>("组合框_年份"); years && years->count() > 0)
+            years->setCurrentIndex(0); // the sample year
     ok = save(statistics, folder, "statistics") && ok;
     delete statistics;
 
