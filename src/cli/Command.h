@@ -34,5 +34,9 @@ const Command& addCommand();
 const Command& modifyCommand();
 const Command& deleteCommand();
 const Command& queryCommand();
+const Command& yearsCommand();
+const Command& statsCommand();
+const Command& backupCommand();
+const Command& restoreCommand();
 
 } // namespace lumo::cli

@@ -15,7 +15,9 @@ std::vector<const Command*> commands()
 {
     return {&lumo::cli::initCommand(),   &lumo::cli::dumpCommand(),   &lumo::cli::checkCommand(),
             &lumo::cli::listCommand(),   &lumo::cli::peopleCommand(), &lumo::cli::addCommand(),
-            &lumo::cli::modifyCommand(), &lumo::cli::deleteCommand(), &lumo::cli::queryCommand()};
+            &lumo::cli::modifyCommand(), &lumo::cli::deleteCommand(), &lumo::cli::queryCommand(),
+            &lumo::cli::yearsCommand(),  &lumo::cli::statsCommand(),  &lumo::cli::backupCommand(),
+            &lumo::cli::restoreCommand()};
 }
 
 void printUsage(std::ostream& out)
