@@ -31,15 +31,15 @@ std::string utf8Of(const fs::path& path)
 
 } // namespace
 
-BenchFiles::BenchFiles(const std::string& prefix, std::vector<FileSpec> files)
+BenchFiles::BenchFiles(const std::string& prefix, std::vector<PlannedFile> files)
 {
     std::random_device seed;
     const auto tag = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() ^ seed());
     m_root = fs::temp_directory_path() / (prefix + tag);
     fs::create_directories(m_root);
-    for (FileSpec& spec : files) {
-        const std::string dir = utf8Of(m_root / pathOf(spec.name));
-        m_files.push_back(File{std::move(spec), dir, EntryTotals{}});
+    for (PlannedFile& plan : files) {
+        const std::string dir = utf8Of(m_root / pathOf(plan.name));
+        m_files.push_back(File{std::move(plan), dir, EntryTotals{}});
     }
 }
 
@@ -59,10 +59,10 @@ bool BenchFiles::build()
     std::string counts;
     const File* largest = nullptr;
     for (const File& file : m_files) {
-        if (file.spec.entries == 0) continue;
+        if (file.plan.entries == 0) continue;
         if (!counts.empty()) counts += " + ";
-        counts += std::to_string(file.spec.entries);
-        if (!largest || file.spec.entries > largest->spec.entries) largest = &file;
+        counts += std::to_string(file.plan.entries);
+        if (!largest || file.plan.entries > largest->plan.entries) largest = &file;
     }
     if (!largest) {
         std::fprintf(stderr, "setup: empty entry files made in %.1f s\n", took.count());
@@ -70,7 +70,7 @@ bool BenchFiles::build()
     }
     const std::string largestFile = data::dataFilePath(largest->dir, data::DataFile::Entry);
     std::fprintf(stderr, "setup: %s entries added in %.1f s; entry file of %lld entries: %.1f MB\n",
-                 counts.c_str(), took.count(), static_cast<long long>(largest->spec.entries),
+                 counts.c_str(), took.count(), static_cast<long long>(largest->plan.entries),
                  static_cast<double>(fs::file_size(pathOf(largestFile))) / 1e6);
     return true;
 }
@@ -88,7 +88,7 @@ const EntryTotals& BenchFiles::totals(const std::string& name) const
 const BenchFiles::File& BenchFiles::find(const std::string& name) const
 {
     for (const File& file : m_files)
-        if (file.spec.name == name) return file;
+        if (file.plan.name == name) return file;
     throw std::out_of_range("no bench entry file called " + name);
 }
 
@@ -102,7 +102,7 @@ bool BenchFiles::fill(File& file)
         return false;
     }
     EntryMaker maker;
-    const std::int64_t count = file.spec.entries;
+    const std::int64_t count = file.plan.entries;
     for (std::int64_t i = 0; i < count; ++i) {
         if (!store.addRecord(maker.make(i, count, file.totals))) {
             std::fprintf(stderr, "addRecord failed at entry %lld (error %d)\n", static_cast<long long>(i),

@@ -15,14 +15,14 @@ namespace lumo::bench {
 class BenchFiles
 {
 public:
-    struct FileSpec
+    struct PlannedFile
     {
         std::string name;
         std::int64_t entries = 0;
     };
 
     // Makes the temporary folder, named `prefix` and a random tag; the files are made by build().
-    BenchFiles(const std::string& prefix, std::vector<FileSpec> files);
+    BenchFiles(const std::string& prefix, std::vector<PlannedFile> files);
     ~BenchFiles();
     BenchFiles(const BenchFiles&) = delete;
     BenchFiles& operator=(const BenchFiles&) = delete;
@@ -39,7 +39,7 @@ public:
 private:
     struct File
     {
-        FileSpec spec;
+        PlannedFile plan;
         std::string dir;
         EntryTotals totals;
     };
