@@ -7,6 +7,7 @@
 // Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise; the summary at the
 // end gives medians and the ratio of the chart to the scan.
 
+#include "BenchArguments.h"
 #include "BenchFiles.h"
 #include "EntryMaker.h"
 #include "FatalRecorder.h"
@@ -142,17 +143,7 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (const std::string& arg : args)
-        repetitionsGiven = repetitionsGiven || arg.starts_with("--benchmark_repetitions");
-    if (!repetitionsGiven) args.push_back("--benchmark_repetitions=5");
-    std::vector<char*> argp;
-    for (std::string& arg : args)
-        argp.push_back(arg.data());
-    int count = static_cast<int>(argp.size());
-    benchmark::Initialize(&count, argp.data());
-    if (benchmark::ReportUnrecognizedArguments(count, argp.data())) return 1;
+    if (!lumo::bench::initializeBenchmarks(argc, argv)) return 1;
 
     BenchFiles files("lumo_chart_bench_", {{"big", kEntries}});
     if (!files.build()) return 1;

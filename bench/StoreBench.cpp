@@ -12,6 +12,7 @@
 // end gives medians and the ratios the project tracks.
 
 #include "AllFieldsScan.h"
+#include "BenchArguments.h"
 #include "BenchFiles.h"
 #include "EntryMaker.h"
 #include "FatalRecorder.h"
@@ -314,17 +315,7 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (const std::string& arg : args)
-        repetitionsGiven = repetitionsGiven || arg.starts_with("--benchmark_repetitions");
-    if (!repetitionsGiven) args.push_back("--benchmark_repetitions=5");
-    std::vector<char*> argp;
-    for (std::string& arg : args)
-        argp.push_back(arg.data());
-    int count = static_cast<int>(argp.size());
-    benchmark::Initialize(&count, argp.data());
-    if (benchmark::ReportUnrecognizedArguments(count, argp.data())) return 1;
+    if (!lumo::bench::initializeBenchmarks(argc, argv)) return 1;
 
     BenchFiles files("lumo_store_bench_", {{"big", kBigCount}, {"small", kSmallCount}, {"empty", 0}});
     if (!files.build()) return 1;
