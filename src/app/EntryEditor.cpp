@@ -17,19 +17,6 @@ namespace {
 // An amount must be more than this; 0 and negative amounts are refused alike.
 constexpr double kSmallestAmount = 0.0000001;
 
-// Every value of `field` of the current file, in record order.
-std::vector<std::string> columnOf(store::RecordStore& store, const std::string& field)
-{
-    std::vector<std::string> values;
-    const int index = store.current() ? store.current()->fieldIndex(field) : -1;
-    if (index < 0) return values;
-    store.scan([&](const store::RecordView& r) {
-        values.push_back(r.field(index + 1).text());
-        return true;
-    });
-    return values;
-}
-
 std::string trimmed(const std::string& s)
 {
     return std::string(text::trimBlanks(s));
@@ -42,7 +29,7 @@ bool EntryEditor::openLookups(Lookups* out)
     *out = {};
     // The people are only read: the party file is closed again at once.
     if (data::openDataFile(m_store, m_runDir, DataFile::Party)) {
-        out->people = columnOf(m_store, data::field::partyName());
+        out->people = data::textColumn(m_store, data::field::partyName());
         m_store.close(data::selectName(DataFile::Party));
     }
     // The main window makes both files at start-up; one deleted since is made again, empty.
@@ -51,13 +38,13 @@ bool EntryEditor::openLookups(Lookups* out)
         m_categoryOpen = data::openDataFile(m_store, m_runDir, DataFile::Category);
     }
     if (m_categoryOpen && m_store.select(data::selectName(DataFile::Category)))
-        out->categories = columnOf(m_store, data::field::category());
+        out->categories = data::textColumn(m_store, data::field::category());
     if (!m_counterpartyOpen) {
         data::createIfMissing(m_store, m_runDir, DataFile::Counterparty);
         m_counterpartyOpen = data::openDataFile(m_store, m_runDir, DataFile::Counterparty);
     }
     if (m_counterpartyOpen && m_store.select(data::selectName(DataFile::Counterparty)))
-        out->counterparties = columnOf(m_store, data::field::counterparty());
+        out->counterparties = data::textColumn(m_store, data::field::counterparty());
     selectEntryFile();
     return m_categoryOpen && m_counterpartyOpen;
 }

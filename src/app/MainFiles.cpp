@@ -10,25 +10,12 @@ using data::DataFile;
 
 namespace {
 
-// Every value of one field, in record order, read with one scan.
-std::vector<std::string> columnOf(store::RecordStore& store, const std::string& field)
-{
-    std::vector<std::string> values;
-    const int index = store.current() ? store.current()->fieldIndex(field) : -1;
-    if (index < 0) return values;
-    store.scan([&](const store::RecordView& r) {
-        values.push_back(r.field(index + 1).text());
-        return true;
-    });
-    return values;
-}
-
 std::vector<std::string> readLookup(store::RecordStore& store, const std::string& runDir, DataFile file,
                                     const std::string& field)
 {
     std::vector<std::string> values;
     if (!data::openDataFile(store, runDir, file)) return values;
-    values = columnOf(store, field);
+    values = data::textColumn(store, field);
     store.close(data::selectName(file));
     return values;
 }

@@ -102,6 +102,18 @@ bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataF
     return true;
 }
 
+std::vector<std::string> textColumn(store::RecordStore& store, const std::string& field)
+{
+    std::vector<std::string> values;
+    const int index = store.current() ? store.current()->fieldIndex(field) : -1;
+    if (index < 0) return values;
+    store.scan([&](const store::RecordView& r) {
+        values.push_back(r.field(index + 1).text());
+        return true;
+    });
+    return values;
+}
+
 bool openDataFile(store::RecordStore& store, const std::string& runDir, DataFile file)
 {
     return store.open(dataFilePath(runDir, file), kFilePassword);

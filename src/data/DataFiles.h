@@ -41,6 +41,10 @@ bool makeDataFolder(const std::string& runDir);
 // the one current before.
 bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataFile file);
 
+// Every value of a text field of the current file, in record order, read with one scan; nothing
+// when the file has no such field.
+std::vector<std::string> textColumn(store::RecordStore& store, const std::string& field);
+
 // Opens a data file with the file password; it becomes the current file.
 bool openDataFile(store::RecordStore& store, const std::string& runDir, DataFile file);
 
