@@ -38,5 +38,6 @@ const Command& yearsCommand();
 const Command& statsCommand();
 const Command& backupCommand();
 const Command& restoreCommand();
+const Command& exportCommand();
 
 } // namespace lumo::cli

@@ -176,4 +176,12 @@ void printListing(std::string_view viewName, std::string caption, const ledger::
         printListingText(listing);
 }
 
+std::optional<stats::Period> periodNamed(std::string_view name)
+{
+    if (name == "month") return stats::Period::ThisMonth;
+    if (name == "three-months") return stats::Period::LastThreeMonths;
+    if (name == "all") return stats::Period::All;
+    return std::nullopt;
+}
+
 } // namespace lumo::cli

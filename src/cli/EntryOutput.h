@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/StatusTotals.h"
+#include "stats/PeriodView.h"
 
 #include "app/EntryForm.h"
 #include "cli/Arguments.h"
@@ -56,6 +57,9 @@ struct Listing
 void printListingText(const Listing& listing);
 // The same as one JSON object.
 void printListingJson(const Listing& listing);
+// A period view by its command-line name: "month", "three-months" or "all".
+std::optional<stats::Period> periodNamed(std::string_view name);
+
 // Prints what a view or query shows, as text or JSON, with the totals as the statistics panel
 // writes them and the status texts of the whole entry file (no one is signed in here).
 void printListing(std::string_view viewName, std::string caption, const ledger::EntryList& list,

@@ -19,15 +19,6 @@ namespace {
 
 using stats::Period;
 
-struct ViewName
-{
-    std::string_view name;
-    Period period;
-};
-
-constexpr std::array<ViewName, 3> kViews = {
-    {{"month", Period::ThisMonth}, {"three-months", Period::LastThreeMonths}, {"all", Period::All}}};
-
 // The list's column headings (UTF-8), by column number.
 constexpr std::array<std::string_view, 7> kHeadings = {"发生日期", "姓名",     "类别", "金额",
                                                        "事项分类", "收支对象", "备注"};
@@ -57,10 +48,8 @@ int runList(const Command& self, const std::vector<std::string>& args)
     if (!dir) return usageError(self, "--data DIR is missing");
 
     const std::string viewText = a.value("--view").value_or("month");
-    const ViewName* view = nullptr;
-    for (const ViewName& v : kViews)
-        if (v.name == viewText) view = &v;
-    if (!view) return usageError(self, "unknown view \"" + viewText + "\" (month, three-months or all)");
+    const std::optional<Period> period = periodNamed(viewText);
+    if (!period) return usageError(self, "unknown view \"" + viewText + "\" (month, three-months or all)");
 
     std::unique_ptr<data::Clock> clock = std::make_unique<data::SystemClock>();
     if (const auto todayText = a.value("--today")) {
@@ -88,7 +77,7 @@ int runList(const Command& self, const std::vector<std::string>& args)
     if (!ledger::EntryFields::of(*store.current()))
         return failure(self, path + ": the file lacks the fields of an entry file");
 
-    stats::ViewResult result = stats::runView(store, view->period, clock->now());
+    stats::ViewResult result = stats::runView(store, *period, clock->now());
     if (store.lastError() != 0) return storeFailure();
     const ledger::StatusTotals status = ledger::StatusTotals::of(store);
     if (store.lastError() != 0) return storeFailure();
@@ -97,8 +86,7 @@ int runList(const Command& self, const std::vector<std::string>& args)
     list.fill(std::move(result.rows));
     if (column) list.sort(*column, a.has("--asc"));
 
-    printListing(view->name, stats::periodCaption(view->period), list, result.totals, status,
-                 a.has("--json"));
+    printListing(viewText, stats::periodCaption(*period), list, result.totals, status, a.has("--json"));
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include "app/TickedDeletion.h"
 #include "ledger/AmountText.h"
 #include "ledger/StatusTotals.h"
+#include "output/SpreadsheetExport.h"
 #include "stats/PeriodView.h"
 #include "stats/Query.h"
 #include "store/OleDate.h"
@@ -286,7 +287,28 @@ void MainWindow::prepare()
 
 // ---- commands -----------------------------------------------------------------------------------
 
-void MainWindow::exportList() {}
+void MainWindow::exportList()
+{
+    using output::SpreadsheetExport;
+    const auto qtText = [](std::string_view utf8) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    };
+    const std::optional<QString> file = m_program.dialogs().saveFile(
+        this, QString(), qtText(SpreadsheetExport::kFilter), qtText(SpreadsheetExport::kDefaultSuffix));
+    if (!file) return;
+    const SpreadsheetExport exporter(m_rows, {m_income->text().toStdString(), m_expense->text().toStdString(),
+                                              m_balance->text().toStdString()});
+    const QByteArray path = file->toUtf8();
+    SpreadsheetExport::Result result;
+    {
+        BusyPointer busy;
+        result = exporter.save(std::filesystem::path(std::u8string(path.begin(), path.end())));
+    }
+    if (result.written)
+        m_program.prompter().inform(result.message, std::string(SpreadsheetExport::kMessageTitle));
+    else
+        m_program.prompter().error(result.message, std::string(SpreadsheetExport::kFailedTitle));
+}
 
 void MainWindow::printList() {}
 
