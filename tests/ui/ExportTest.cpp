@@ -70,6 +70,8 @@ private slots:
         h.dialogs.answers = {QString()};
         clickExport(main);
         QCOMPARE(h.dialogs.asked, 1);
+        QCOMPARE(h.dialogs.lastFilter, QString("EXCEL文件|*.XLS"));
+        QCOMPARE(h.dialogs.lastSuffix, QString(".xls"));
         QVERIFY(h.prompter.messages.empty());
     }
 

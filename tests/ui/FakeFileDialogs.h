@@ -11,15 +11,32 @@ namespace lumo::test {
 class FakeFileDialogs : public ui::FileDialogs
 {
 public:
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return next(); }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
+    std::optional<QString> openFile(QWidget*, const QString& title, const QString& filter) override
     {
+        lastTitle = title;
+        lastFilter = filter;
         return next();
     }
-    std::optional<QString> chooseFolder(QWidget*, const QString&) override { return next(); }
+    std::optional<QString> saveFile(QWidget*, const QString& title, const QString& filter,
+                                    const QString& defaultSuffix) override
+    {
+        lastTitle = title;
+        lastFilter = filter;
+        lastSuffix = defaultSuffix;
+        return next();
+    }
+    std::optional<QString> chooseFolder(QWidget*, const QString& title) override
+    {
+        lastTitle = title;
+        return next();
+    }
 
     std::deque<QString> answers;
     int asked = 0;
+    // What the last dialog was asked with.
+    QString lastTitle;
+    QString lastFilter;
+    QString lastSuffix;
 
 private:
     std::optional<QString> next()
