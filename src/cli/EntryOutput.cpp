@@ -184,4 +184,19 @@ std::optional<stats::Period> periodNamed(std::string_view name)
     return std::nullopt;
 }
 
+std::optional<std::string> readViewOptions(const Arguments& args, ViewOptions& out)
+{
+    out.name = args.value("--view").value_or("month");
+    const std::optional<stats::Period> period = periodNamed(out.name);
+    if (!period) return "unknown view \"" + out.name + "\" (month, three-months or all)";
+    out.period = *period;
+    out.clock = std::make_unique<data::SystemClock>();
+    if (const auto todayText = args.value("--today")) {
+        const std::optional<double> day = parseDay(*todayText);
+        if (!day) return "--today needs a real date as YYYY-MM-DD, not \"" + *todayText + "\"";
+        out.clock = std::make_unique<data::FixedClock>(*day);
+    }
+    return std::nullopt;
+}
+
 } // namespace lumo::cli

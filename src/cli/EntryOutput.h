@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Clock.h"
 #include "ledger/StatusTotals.h"
 #include "stats/PeriodView.h"
 
@@ -10,6 +11,7 @@
 #include "store/RecordStore.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +61,17 @@ void printListingText(const Listing& listing);
 void printListingJson(const Listing& listing);
 // A period view by its command-line name: "month", "three-months" or "all".
 std::optional<stats::Period> periodNamed(std::string_view name);
+
+// The view a command shows and the day it counts as today.
+struct ViewOptions
+{
+    std::string name;
+    stats::Period period = stats::Period::ThisMonth;
+    std::unique_ptr<data::Clock> clock;
+};
+// Reads "--view" (default month) and "--today" (default the system clock); on a bad value gives
+// the usage problem instead.
+std::optional<std::string> readViewOptions(const Arguments& args, ViewOptions& out);
 
 // Prints what a view or query shows, as text or JSON, with the totals as the statistics panel
 // writes them and the status texts of the whole entry file (no one is signed in here).

@@ -1,7 +1,6 @@
 #include "cli/Arguments.h"
 #include "cli/Command.h"
 #include "cli/EntryOutput.h"
-#include "data/Clock.h"
 #include "ledger/AmountText.h"
 #include "ledger/EntryList.h"
 #include "output/SpreadsheetExport.h"
@@ -11,14 +10,11 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace lumo::cli {
 namespace {
-
-using stats::Period;
 
 // Writes the rows a period view shows, with the statistics panel's totals, into a ".xls" workbook.
 int runExport(const Command& self, const std::vector<std::string>& args)
@@ -31,21 +27,12 @@ int runExport(const Command& self, const std::vector<std::string>& args)
     const std::optional<std::string> xls = a.value("--xls");
     if (!xls || xls->empty()) return usageError(self, "--xls FILE is missing");
 
-    const std::string viewText = a.value("--view").value_or("month");
-    const std::optional<Period> period = periodNamed(viewText);
-    if (!period) return usageError(self, "unknown view \"" + viewText + "\" (month, three-months or all)");
-
-    std::unique_ptr<data::Clock> clock = std::make_unique<data::SystemClock>();
-    if (const auto todayText = a.value("--today")) {
-        const std::optional<double> day = parseDay(*todayText);
-        if (!day)
-            return usageError(self, "--today needs a real date as YYYY-MM-DD, not \"" + *todayText + "\"");
-        clock = std::make_unique<data::FixedClock>(*day);
-    }
+    ViewOptions view;
+    if (const auto problem = readViewOptions(a, view)) return usageError(self, *problem);
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    stats::ViewResult result = stats::runView(store, *period, clock->now());
+    stats::ViewResult result = stats::runView(store, view.period, view.clock->now());
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
 
     ledger::EntryList list;

@@ -1,7 +1,6 @@
 #include "cli/Arguments.h"
 #include "cli/Command.h"
 #include "cli/EntryOutput.h"
-#include "data/Clock.h"
 #include "data/DataFiles.h"
 #include "ledger/AmountText.h"
 #include "ledger/EntryList.h"
@@ -10,14 +9,11 @@
 #include "store/ErrorCode.h"
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace lumo::cli {
 namespace {
-
-using stats::Period;
 
 // The list's column headings (UTF-8), by column number.
 constexpr std::array<std::string_view, 7> kHeadings = {"发生日期", "姓名",     "类别", "金额",
@@ -47,17 +43,8 @@ int runList(const Command& self, const std::vector<std::string>& args)
     const std::optional<std::string> dir = a.value("--data");
     if (!dir) return usageError(self, "--data DIR is missing");
 
-    const std::string viewText = a.value("--view").value_or("month");
-    const std::optional<Period> period = periodNamed(viewText);
-    if (!period) return usageError(self, "unknown view \"" + viewText + "\" (month, three-months or all)");
-
-    std::unique_ptr<data::Clock> clock = std::make_unique<data::SystemClock>();
-    if (const auto todayText = a.value("--today")) {
-        const std::optional<double> day = parseDay(*todayText);
-        if (!day)
-            return usageError(self, "--today needs a real date as YYYY-MM-DD, not \"" + *todayText + "\"");
-        clock = std::make_unique<data::FixedClock>(*day);
-    }
+    ViewOptions view;
+    if (const auto problem = readViewOptions(a, view)) return usageError(self, *problem);
 
     std::optional<int> column;
     if (const auto sortText = a.value("--sort")) {
@@ -77,7 +64,7 @@ int runList(const Command& self, const std::vector<std::string>& args)
     if (!ledger::EntryFields::of(*store.current()))
         return failure(self, path + ": the file lacks the fields of an entry file");
 
-    stats::ViewResult result = stats::runView(store, *period, clock->now());
+    stats::ViewResult result = stats::runView(store, view.period, view.clock->now());
     if (store.lastError() != 0) return storeFailure();
     const ledger::StatusTotals status = ledger::StatusTotals::of(store);
     if (store.lastError() != 0) return storeFailure();
@@ -86,7 +73,7 @@ int runList(const Command& self, const std::vector<std::string>& args)
     list.fill(std::move(result.rows));
     if (column) list.sort(*column, a.has("--asc"));
 
-    printListing(viewText, stats::periodCaption(*period), list, result.totals, status, a.has("--json"));
+    printListing(view.name, stats::periodCaption(view.period), list, result.totals, status, a.has("--json"));
     return kExitOk;
 }
 
