@@ -1,6 +1,10 @@
 #pragma once
 
+#include "EntryMaker.h"
+#include "FatalRecorder.h"
 #include "store/RecordStore.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +31,24 @@ inline bool readAllFields(const store::RecordView& record, ScanTotals& totals, i
     }
     ++totals.records;
     return true;
+}
+
+// Times scans of the open file reading every field, and stops with an error when a scan does not
+// read back what was written.
+inline void timeAllFieldsScans(benchmark::State& state, store::RecordStore& store,
+                               const EntryTotals& expected)
+{
+    for (auto _ : state) {
+        ScanTotals totals;
+        const bool ok = store.scan([&](const store::RecordView& r) { return readAllFields(r, totals); });
+        benchmark::DoNotOptimize(totals);
+        if (!checkFatal(state)) break;
+        if (!ok || totals.records != expected.records || totals.textBytes != expected.textBytes ||
+            totals.numbers != expected.numbers) {
+            state.SkipWithError("the scan did not read back what was written");
+            break;
+        }
+    }
 }
 
 } // namespace lumo::bench

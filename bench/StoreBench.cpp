@@ -117,17 +117,7 @@ void scanAllFields(benchmark::State& state, const BenchFiles& files)
     store::RecordStore store(recordFatal);
     if (!openEntryFile(state, store, dirFor(files, kBigCount))) return;
     const EntryTotals& expected = files.totals("big");
-    for (auto _ : state) {
-        ScanTotals totals;
-        const bool ok = store.scan([&](const store::RecordView& r) { return readAllFields(r, totals); });
-        benchmark::DoNotOptimize(totals);
-        if (!checkFatal(state)) break;
-        if (!ok || totals.records != expected.records || totals.textBytes != expected.textBytes ||
-            totals.numbers != expected.numbers) {
-            state.SkipWithError("the scan did not read back what was written");
-            break;
-        }
-    }
+    bench::timeAllFieldsScans(state, store, expected);
     state.SetItemsProcessed(state.iterations() * kBigCount);
     state.SetBytesProcessed(state.iterations() * kBigCount * store.current()->recordSize());
 }

@@ -98,9 +98,6 @@ double today()
     return store::ole::fromCivil(2025, 6, 1);
 }
 
-using bench::readAllFields;
-using bench::ScanTotals;
-
 // The view's rows and expense total against what was written to the file.
 bool viewMatches(const stats::ViewResult& view, std::size_t listed, const EntryTotals& expected)
 {
@@ -165,17 +162,7 @@ void scanAllFields(benchmark::State& state, const BenchFiles& files)
     store::RecordStore store(recordFatal);
     if (!openEntryFile(state, store, dirFor(files, entries))) return;
     const EntryTotals& expected = totalsFor(files, entries);
-    for (auto _ : state) {
-        ScanTotals totals;
-        const bool ok = store.scan([&](const store::RecordView& r) { return readAllFields(r, totals); });
-        benchmark::DoNotOptimize(totals);
-        if (!checkFatal(state)) break;
-        if (!ok || totals.records != expected.records || totals.textBytes != expected.textBytes ||
-            totals.numbers != expected.numbers) {
-            state.SkipWithError("the scan did not read back what was written");
-            break;
-        }
-    }
+    bench::timeAllFieldsScans(state, store, expected);
     state.SetItemsProcessed(state.iterations() * entries);
 }
 
