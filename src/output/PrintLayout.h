@@ -1,0 +1,91 @@
+#pragma once
+
+#include "output/PrintGrid.h"
+#include "output/PrintSettings.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo::output {
+
+// Pages of a print grid under its applied page settings. Lengths are in 0.1 mm of the table
+// before scaling; a painter multiplies them by scale() and adds the page margins.
+//
+// No text is ever cut off: a column is never wider than the page, a text wider than its cell is
+// wrapped onto further lines (rows grow to hold them), and columns that do not fit beside each
+// other are carried onto further pages. The grid's repeated rows (the header row) head every page;
+// the rows above them (the title) print on the first pages only.
+class PrintLayout
+{
+public:
+    // The width of a text (GBK) in a font and character height, in 0.1 mm.
+    using Measure = std::function<int(std::string_view gbk, const std::string& font, int size)>;
+
+    static constexpr int kPaddingX = 10;
+    static constexpr int kPaddingY = 8;
+
+    // A width without a font at hand: a single-byte character is half as wide as it is high, every
+    // other character as wide as high.
+    static int estimateWidth(std::string_view gbk, int size);
+    static int lineHeight(int size) { return (size * 13 + 5) / 10; }
+
+    struct Page
+    {
+        std::vector<int> rows; // grid rows, top to bottom
+        int firstColumn = 1;
+        int lastColumn = 0;
+    };
+
+    // A cell as drawn on a page: the cell (the top-left one of a merged block) and its box
+    // relative to the page's top-left margin corner.
+    struct PlacedCell
+    {
+        int row = 0;
+        int column = 0;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    // The grid must outlive the layout. Without a measure the estimate is used.
+    explicit PrintLayout(const PrintGrid& grid, Measure measure = {});
+
+    const PrintGrid& grid() const { return m_grid; }
+    PaperSize paper() const { return m_paper; }
+    int leftMargin() const { return m_left; }
+    int topMargin() const { return m_top; }
+    double scale() const { return m_scale; }
+
+    int columnWidth(int column) const { return m_widths[static_cast<std::size_t>(column - 1)]; }
+    int rowHeight(int row) const { return m_heights[static_cast<std::size_t>(row - 1)]; }
+    // The lines a cell's text is printed in.
+    const std::vector<std::string_view>& lines(int row, int column) const;
+
+    const std::vector<Page>& pages() const { return m_pages; }
+    std::vector<PlacedCell> place(const Page& page) const;
+
+private:
+    void measureColumns(int available);
+    void wrapTexts(const Measure& measure);
+    void paginate(int availableWidth, int availableHeight);
+
+    const PrintGrid& m_grid;
+    PaperSize m_paper;
+    int m_left = 0;
+    int m_top = 0;
+    double m_scale = 1.0;
+    std::vector<int> m_widths;
+    std::vector<int> m_heights;
+    std::vector<std::vector<std::string_view>> m_lines; // row by row
+    std::vector<Page> m_pages;
+};
+
+// Breaks a text (GBK) into lines no wider than `width`: at line breaks, and between characters
+// where a line would grow too wide (a character wider than `width` still gets a line of its own).
+std::vector<std::string_view> wrapText(std::string_view gbk, int width,
+                                       const std::function<int(std::string_view)>& measure);
+
+} // namespace lumo::output
