@@ -39,5 +39,6 @@ const Command& statsCommand();
 const Command& backupCommand();
 const Command& restoreCommand();
 const Command& exportCommand();
+const Command& printCommand();
 
 } // namespace lumo::cli

@@ -199,4 +199,57 @@ std::optional<std::string> readViewOptions(const Arguments& args, ViewOptions& o
     return std::nullopt;
 }
 
+std::optional<std::string> readQueryConditions(const Arguments& args, stats::QueryConditions& out)
+{
+    for (const auto& [option, day] :
+         std::array<std::pair<std::string_view, double*>, 2>{{{"--from", &out.from}, {"--to", &out.to}}}) {
+        const std::optional<std::string> text = args.value(option);
+        if (!text) return std::string(option) + " is missing";
+        const std::optional<double> parsed = parseDay(*text);
+        if (!parsed) return std::string(option) + " needs a real date as YYYY-MM-DD, not \"" + *text + "\"";
+        *day = *parsed;
+    }
+    // A selector left out stays on "全部"; a given one asks for its text exactly.
+    for (const auto& [option, condition] :
+         std::array<std::pair<std::string_view, std::optional<std::string>*>, 4>{
+             {{"--person", &out.person},
+              {"--type", &out.type},
+              {"--category", &out.category},
+              {"--counterparty", &out.counterparty}}}) {
+        const std::optional<std::string> text = args.value(option);
+        if (!text) continue;
+        *condition = text::utf8ToGbk(*text);
+        if (!*condition) return std::string(option) + " is not valid UTF-8";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readSelection(const Arguments& args, Selection& out)
+{
+    if (const auto problem = readViewOptions(args, out.view)) return problem;
+    const bool querying = args.value("--from") || args.value("--to");
+    if (!querying) {
+        for (std::string_view option : {"--person", "--type", "--category", "--counterparty"})
+            if (args.value(option)) return std::string(option) + " needs --from and --to";
+        return std::nullopt;
+    }
+    if (args.value("--view")) return "--view and --from/--to choose different lists: give one of them";
+    out.query.emplace();
+    return readQueryConditions(args, *out.query);
+}
+
+std::optional<std::string> runSelection(store::RecordStore& store, const Selection& selection,
+                                        stats::ViewResult& out)
+{
+    if (selection.query) {
+        if (const auto refusal = stats::checkQueryDates(*selection.query))
+            return refusal->title + " " + refusal->text;
+        out = stats::runQuery(store, *selection.query);
+    } else {
+        out = stats::runView(store, selection.view.period, selection.view.clock->now());
+    }
+    if (store.lastError() != 0) return std::string(store::errorMessage(store.lastError()));
+    return std::nullopt;
+}
+
 } // namespace lumo::cli

@@ -3,6 +3,7 @@
 #include "data/Clock.h"
 #include "ledger/StatusTotals.h"
 #include "stats/PeriodView.h"
+#include "stats/Query.h"
 
 #include "app/EntryForm.h"
 #include "cli/Arguments.h"
@@ -72,6 +73,28 @@ struct ViewOptions
 // Reads "--view" (default month) and "--today" (default the system clock); on a bad value gives
 // the usage problem instead.
 std::optional<std::string> readViewOptions(const Arguments& args, ViewOptions& out);
+
+// The conditions of the query panel: "--from" and "--to" (YYYY-MM-DD, both needed) and the four
+// selectors, each "全部" when left out. On a bad value gives the usage problem instead.
+std::optional<std::string> readQueryConditions(const Arguments& args, stats::QueryConditions& out);
+
+// The options that choose what the list shows: a period view, or the query panel's query when
+// "--from" or "--to" is given.
+inline const std::vector<std::string_view> kSelectionOptions = {
+    "--view", "--today", "--from", "--to", "--person", "--type", "--category", "--counterparty"};
+
+struct Selection
+{
+    ViewOptions view;
+    std::optional<stats::QueryConditions> query;
+};
+// Reads the selection options; on a bad value gives the usage problem instead.
+std::optional<std::string> readSelection(const Arguments& args, Selection& out);
+
+// Runs the view or the query of the selection on the open entry file. Nothing when it ran;
+// otherwise the problem (a refused date range or a store error), for the command's failure message.
+std::optional<std::string> runSelection(store::RecordStore& store, const Selection& selection,
+                                        stats::ViewResult& out);
 
 // Prints what a view or query shows, as text or JSON, with the totals as the statistics panel
 // writes them and the status texts of the whole entry file (no one is signed in here).

@@ -16,24 +16,26 @@
 namespace lumo::cli {
 namespace {
 
-// Writes the rows a period view shows, with the statistics panel's totals, into a ".xls" workbook.
+// Writes the rows a period view or a query shows, with the statistics panel's totals, into a ".xls" workbook.
 int runExport(const Command& self, const std::vector<std::string>& args)
 {
     Arguments a;
-    if (!a.parse(args, {"--data", "--xls", "--view", "--today"}, {})) return usageError(self, a.error());
+    std::vector<std::string_view> options = {"--data", "--xls"};
+    options.insert(options.end(), kSelectionOptions.begin(), kSelectionOptions.end());
+    if (!a.parse(args, options, {})) return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
     const std::optional<std::string> dir = a.value("--data");
     if (!dir) return usageError(self, "--data DIR is missing");
     const std::optional<std::string> xls = a.value("--xls");
     if (!xls || xls->empty()) return usageError(self, "--xls FILE is missing");
 
-    ViewOptions view;
-    if (const auto problem = readViewOptions(a, view)) return usageError(self, *problem);
+    Selection selection;
+    if (const auto problem = readSelection(a, selection)) return usageError(self, *problem);
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    stats::ViewResult result = stats::runView(store, view.period, view.clock->now());
-    if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
+    stats::ViewResult result;
+    if (const auto problem = runSelection(store, selection, result)) return failure(self, *problem);
 
     ledger::EntryList list;
     list.fill(std::move(result.rows));
@@ -51,8 +53,8 @@ int runExport(const Command& self, const std::vector<std::string>& args)
 
 const Command& exportCommand()
 {
-    static const Command command{"export", "--data DIR --xls FILE [--view V] [--today DATE]",
-                                 "write the entry list of a period with its totals into a .xls file",
+    static const Command command{"export", "--data DIR --xls FILE [--view V] [--today DATE] [query options]",
+                                 "write the entry list of a view or query with its totals into a .xls file",
                                  &runExport};
     return command;
 }

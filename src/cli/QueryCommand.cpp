@@ -26,28 +26,7 @@ int runQueryCommand(const Command& self, const std::vector<std::string>& args)
     if (!dir) return usageError(self, "--data DIR is missing");
 
     stats::QueryConditions conditions;
-    for (const auto& [option, day] : std::array<std::pair<std::string_view, double*>, 2>{
-             {{"--from", &conditions.from}, {"--to", &conditions.to}}}) {
-        const std::optional<std::string> text = a.value(option);
-        if (!text) return usageError(self, std::string(option) + " is missing");
-        const std::optional<double> parsed = parseDay(*text);
-        if (!parsed)
-            return usageError(self, std::string(option) + " needs a real date as YYYY-MM-DD, not \"" + *text +
-                                        "\"");
-        *day = *parsed;
-    }
-    // A selector left out stays on "全部"; a given one asks for its text exactly.
-    for (const auto& [option, condition] :
-         std::array<std::pair<std::string_view, std::optional<std::string>*>, 4>{
-             {{"--person", &conditions.person},
-              {"--type", &conditions.type},
-              {"--category", &conditions.category},
-              {"--counterparty", &conditions.counterparty}}}) {
-        const std::optional<std::string> text = a.value(option);
-        if (!text) continue;
-        *condition = text::utf8ToGbk(*text);
-        if (!*condition) return usageError(self, std::string(option) + " is not valid UTF-8");
-    }
+    if (const auto problem = readQueryConditions(a, conditions)) return usageError(self, *problem);
     if (const auto refusal = stats::checkQueryDates(conditions))
         return failure(self, refusal->title + " " + refusal->text);
 

@@ -17,7 +17,7 @@ std::vector<const Command*> commands()
             &lumo::cli::listCommand(),    &lumo::cli::peopleCommand(), &lumo::cli::addCommand(),
             &lumo::cli::modifyCommand(),  &lumo::cli::deleteCommand(), &lumo::cli::queryCommand(),
             &lumo::cli::yearsCommand(),   &lumo::cli::statsCommand(),  &lumo::cli::backupCommand(),
-            &lumo::cli::restoreCommand(), &lumo::cli::exportCommand()};
+            &lumo::cli::restoreCommand(), &lumo::cli::exportCommand(), &lumo::cli::printCommand()};
 }
 
 void printUsage(std::ostream& out)

@@ -4,7 +4,7 @@
 #include "output/PrintGrid.h"
 #include "output/PrintSettings.h"
 
-#include <span>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +48,9 @@ private:
     std::vector<std::string> m_titles;
     std::vector<int> m_pixelWidths;
 };
+
+// The widths in pixels the main window gives the entry list's columns at first.
+inline constexpr std::array<int, 7> kEntryColumnPixels = {100, 65, 40, 130, 120, 100, 400};
 
 // The entry list's seven column titles (GBK), as the list shows them.
 std::vector<std::string> entryColumnTitles();

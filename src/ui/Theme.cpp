@@ -1,21 +1,11 @@
 #include "ui/Theme.h"
 
+#include "ui/ChineseFont.h"
+
 #include <QApplication>
-#include <QFontDatabase>
+#include <QFont>
 
 namespace lumo::ui {
-
-QString chineseFontFamily()
-{
-    // A Hei face first: the closest to the program's own look, and its text comes back exactly
-    // from printed PDFs.
-    const QStringList preferred = {"Microsoft YaHei",   "SimHei",           "WenQuanYi Micro Hei",
-                                   "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Source Han Sans SC"};
-    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    for (const QString& family : preferred)
-        if (families.contains(family)) return family;
-    return families.isEmpty() ? QString() : families.first();
-}
 
 void applyTheme(QApplication& app)
 {
