@@ -4,6 +4,7 @@
 #include "app/TickedDeletion.h"
 #include "ledger/AmountText.h"
 #include "ledger/StatusTotals.h"
+#include "output/DetailTable.h"
 #include "output/SpreadsheetExport.h"
 #include "stats/PeriodView.h"
 #include "stats/Query.h"
@@ -17,6 +18,7 @@
 #include "ui/EntryListModel.h"
 #include "ui/EntryWindow.h"
 #include "ui/GbkString.h"
+#include "ui/PrintPreviewWindow.h"
 #include "ui/Program.h"
 #include "ui/SettingsWindow.h"
 #include "ui/ShortcutWatcher.h"
@@ -310,7 +312,19 @@ void MainWindow::exportList()
         m_program.prompter().error(result.message, std::string(SpreadsheetExport::kFailedTitle));
 }
 
-void MainWindow::printList() {}
+void MainWindow::printList()
+{
+    {
+        BusyPointer busy;
+        std::vector<int> pixels;
+        for (int c = 0; c < m_entries->columnCount(); ++c)
+            pixels.push_back(m_list->columnWidth(c));
+        m_printGrid.setPrinterPaper(defaultPrinterPaper());
+        output::DetailTable(m_rows, output::entryColumnTitles(), std::move(pixels))
+            .build(m_printGrid, m_program.printSettings());
+    }
+    m_program.runner().runModal(new PrintPreviewWindow(m_program, m_printGrid, this));
+}
 
 void MainWindow::deleteTicked()
 {

@@ -2,6 +2,7 @@
 
 #include "ledger/EntryList.h"
 #include "ledger/EntryRecord.h"
+#include "output/PrintGrid.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -112,6 +113,8 @@ private:
 
     Program& m_program;
     ledger::EntryList m_rows;
+    // The grid the detail table is printed from; it keeps its page settings between prints.
+    output::PrintGrid m_printGrid;
     EntryListModel* m_entries;
     QToolBar* m_toolbar = nullptr;
     QTableView* m_list = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
 #include "ui/MainWindow.h"
+#include "ui/PrintDialogs.h"
 #include "ui/SignInWindow.h"
 
 namespace lumo::ui {
@@ -19,6 +20,13 @@ Program::~Program()
 {
     delete m_main;
     delete m_signIn;
+}
+
+PrintDialogs& Program::printDialogs()
+{
+    if (m_services.printDialogs) return *m_services.printDialogs;
+    if (!m_qtPrintDialogs) m_qtPrintDialogs = std::make_unique<QtPrintDialogs>();
+    return *m_qtPrintDialogs;
 }
 
 SignInWindow* Program::signInWindow() const

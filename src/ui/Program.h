@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "data/Clock.h"
+#include "output/PrintSettings.h"
 #include "store/RecordStore.h"
 #include "ui/Ending.h"
 #include "ui/FileDialogs.h"
@@ -12,11 +13,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 
 namespace lumo::ui {
 
 class MainWindow;
+class PrintDialogs;
 class SignInWindow;
 
 // What the windows use of the world outside: message boxes, file dialogs, how modal windows run
@@ -27,7 +30,8 @@ struct Services
     FileDialogs* dialogs = nullptr;
     WindowRunner* runner = nullptr;
     Ending* ending = nullptr;
-    const data::Clock* clock = nullptr; // the system clock when not given
+    const data::Clock* clock = nullptr;   // the system clock when not given
+    PrintDialogs* printDialogs = nullptr; // the Qt dialogs when not given
 };
 
 // The running program: the record store and the sign-in account for the whole run, the start
@@ -58,6 +62,9 @@ public:
     app::Prompter& prompter() { return *m_services.prompter; }
     FileDialogs& dialogs() { return *m_services.dialogs; }
     WindowRunner& runner() { return *m_services.runner; }
+    PrintDialogs& printDialogs();
+    // The print settings, created with their start values and kept for the whole run.
+    output::PrintSettings& printSettings() { return m_printSettings; }
 
     SignInWindow* signInWindow() const;
     MainWindow* mainWindow() const;
@@ -71,6 +78,8 @@ private:
     QPointer<SignInWindow> m_signIn;
     QPointer<MainWindow> m_main;
     bool m_ended = false;
+    output::PrintSettings m_printSettings;
+    std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
 };
 
 } // namespace lumo::ui

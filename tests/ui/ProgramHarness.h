@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeFileDialogs.h"
+#include "FakePrintDialogs.h"
 #include "RecordingEnding.h"
 #include "ScriptedPrompter.h"
 #include "ShowingRunner.h"
@@ -153,8 +154,8 @@ public:
     ui::Program& start()
     {
         stop();
-        program =
-            std::make_unique<ui::Program>(dir.str(), ui::Services{&prompter, &dialogs, &runner, &ending});
+        program = std::make_unique<ui::Program>(
+            dir.str(), ui::Services{&prompter, &dialogs, &runner, &ending, nullptr, &printDialogs});
         program->start();
         return *program;
     }
@@ -218,6 +219,7 @@ public:
     FakeFileDialogs dialogs;
     ShowingRunner runner;
     RecordingEnding ending;
+    FakePrintDialogs printDialogs;
     std::unique_ptr<ui::Program> program;
 };
 
