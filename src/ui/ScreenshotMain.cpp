@@ -220,6 +220,9 @@ int main(int argc, char* argv[])
     ok = saveModal(
              world, [main] { main->openSettings(); }, folder, "settings") &&
          ok;
+    ok = saveModal(
+             world, [main] { main->printList(); }, folder, "print-preview") &&
+         ok;
 
     main->openStatistics(false);
     settle();
