@@ -138,42 +138,73 @@ const std::vector<std::string_view>& PrintLayout::lines(int row, int column) con
                    static_cast<std::size_t>(column - 1)];
 }
 
+std::vector<int> PrintLayout::Page::rowNumbers() const
+{
+    std::vector<int> numbers;
+    for (const PageRow& r : rows)
+        numbers.push_back(r.row);
+    return numbers;
+}
+
+std::vector<PrintLayout::PageRow> PrintLayout::partsOf(int row, int height) const
+{
+    const int whole = rowHeight(row);
+    if (whole <= height) return {{row, whole}};
+    int lines = 0, lineStep = 1;
+    for (int c = 1; c <= m_grid.columns(); ++c) {
+        lines = std::max(lines, static_cast<int>(this->lines(row, c).size()));
+        lineStep = std::max(lineStep, lineHeight(m_grid.cell(row, c).size));
+    }
+    const int perPart = std::max(1, (height - 2 * kPaddingY) / lineStep);
+    std::vector<PageRow> parts;
+    for (int first = 0; first < lines; first += perPart) {
+        const int count = std::min(perPart, lines - first);
+        parts.push_back({row, count * lineStep + 2 * kPaddingY, first, count});
+    }
+    if (parts.empty()) parts.push_back({row, whole});
+    return parts;
+}
+
 void PrintLayout::paginate(int availableWidth, int availableHeight)
 {
     m_pages.clear();
     const int rows = m_grid.rows();
     const int first = m_grid.firstRepeatedRow(), last = m_grid.lastRepeatedRow();
     const bool repeating = first >= 1 && first <= last && last <= rows;
-    std::vector<int> head, repeated;
+    std::vector<PageRow> head, repeated;
     if (repeating) {
         for (int r = 1; r < first; ++r)
-            head.push_back(r);
+            head.push_back({r, rowHeight(r)});
         for (int r = first; r <= last; ++r)
-            repeated.push_back(r);
+            repeated.push_back({r, rowHeight(r)});
     }
     int repeatedHeight = 0;
-    for (int r : repeated)
-        repeatedHeight += rowHeight(r);
+    for (const PageRow& r : repeated)
+        repeatedHeight += r.height;
 
     const int perPage = m_grid.pageSettings().rowsPerPage;
-    std::vector<std::vector<int>> bands;
-    std::vector<int> band = head;
+    std::vector<std::vector<PageRow>> bands;
+    std::vector<PageRow> band = head;
     band.insert(band.end(), repeated.begin(), repeated.end());
-    int used = repeatedHeight;
-    for (int r : head)
-        used += rowHeight(r);
+    int used = 0;
+    for (const PageRow& r : band)
+        used += r.height;
     int bodyRows = 0;
+    // Parts of a tall row fit below the title and the header row, so on every page.
+    const int partHeight = availableHeight - used;
     for (int r = repeating ? last + 1 : 1; r <= rows; ++r) {
-        const int h = rowHeight(r);
-        if (bodyRows > 0 && (used + h > availableHeight || (perPage > 0 && bodyRows >= perPage))) {
-            bands.push_back(std::move(band));
-            band = repeated;
-            used = repeatedHeight;
-            bodyRows = 0;
+        for (const PageRow& part : partsOf(r, partHeight)) {
+            if (bodyRows > 0 &&
+                (used + part.height > availableHeight || (perPage > 0 && bodyRows >= perPage))) {
+                bands.push_back(std::move(band));
+                band = repeated;
+                used = repeatedHeight;
+                bodyRows = 0;
+            }
+            band.push_back(part);
+            used += part.height;
+            ++bodyRows;
         }
-        band.push_back(r);
-        used += h;
-        ++bodyRows;
     }
     bands.push_back(std::move(band));
 
@@ -189,7 +220,7 @@ void PrintLayout::paginate(int availableWidth, int availableHeight)
     }
     columnBands.emplace_back(start, m_grid.columns());
 
-    for (const std::vector<int>& rowsOfPage : bands)
+    for (const std::vector<PageRow>& rowsOfPage : bands)
         for (const auto& [from, to] : columnBands)
             m_pages.push_back({rowsOfPage, from, to});
 }
@@ -198,23 +229,25 @@ std::vector<PrintLayout::PlacedCell> PrintLayout::place(const Page& page) const
 {
     std::vector<PlacedCell> cells;
     int y = 0;
-    for (int r : page.rows) {
+    for (const PageRow& pageRow : page.rows) {
+        const int r = pageRow.row;
         int x = 0;
         for (int c = page.firstColumn; c <= page.lastColumn; ++c) {
             const std::optional<CellBlock> block = m_grid.mergeAt(r, c);
             if (!block) {
-                cells.push_back({r, c, x, y, columnWidth(c), rowHeight(r)});
+                cells.push_back(
+                    {r, c, x, y, columnWidth(c), pageRow.height, pageRow.firstLine, pageRow.lineCount});
             } else if (block->top == r && c == std::max(block->left, page.firstColumn)) {
                 int w = 0, h = 0;
                 for (int k = c; k <= std::min(block->right, page.lastColumn); ++k)
                     w += columnWidth(k);
                 for (int k = block->top; k <= block->bottom; ++k)
-                    h += rowHeight(k);
-                cells.push_back({block->top, block->left, x, y, w, h});
+                    h += k == r ? pageRow.height : rowHeight(k);
+                cells.push_back({block->top, block->left, x, y, w, h, pageRow.firstLine, pageRow.lineCount});
             }
             x += columnWidth(c);
         }
-        y += rowHeight(r);
+        y += pageRow.height;
     }
     return cells;
 }

@@ -14,9 +14,10 @@ namespace lumo::output {
 // before scaling; a painter multiplies them by scale() and adds the page margins.
 //
 // No text is ever cut off: a column is never wider than the page, a text wider than its cell is
-// wrapped onto further lines (rows grow to hold them), and columns that do not fit beside each
-// other are carried onto further pages. The grid's repeated rows (the header row) head every page;
-// the rows above them (the title) print on the first pages only.
+// wrapped onto further lines (rows grow to hold them), columns that do not fit beside each other
+// are carried onto further pages, and a row taller than a page is printed a page's worth of lines
+// at a time. The grid's repeated rows (the header row) head every page; the rows above them (the
+// title) print on the first pages only.
 class PrintLayout
 {
 public:
@@ -31,15 +32,30 @@ public:
     static int estimateWidth(std::string_view gbk, int size);
     static int lineHeight(int size) { return (size * 13 + 5) / 10; }
 
-    struct Page
+    // A grid row on a page: all its lines, or `lineCount` of them from `firstLine` when the row
+    // is taller than a page.
+    struct PageRow
     {
-        std::vector<int> rows; // grid rows, top to bottom
-        int firstColumn = 1;
-        int lastColumn = 0;
+        int row = 0;
+        int height = 0;
+        int firstLine = 0;
+        int lineCount = -1; // -1: every line
+
+        bool whole() const { return lineCount < 0; }
     };
 
-    // A cell as drawn on a page: the cell (the top-left one of a merged block) and its box
-    // relative to the page's top-left margin corner.
+    struct Page
+    {
+        std::vector<PageRow> rows; // top to bottom
+        int firstColumn = 1;
+        int lastColumn = 0;
+
+        // The grid rows of the page, a row printed in parts once per part.
+        std::vector<int> rowNumbers() const;
+    };
+
+    // A cell as drawn on a page: the cell (the top-left one of a merged block), its box relative
+    // to the page's top-left margin corner, and the lines of it that the box shows.
     struct PlacedCell
     {
         int row = 0;
@@ -48,6 +64,8 @@ public:
         int y = 0;
         int width = 0;
         int height = 0;
+        int firstLine = 0;
+        int lineCount = -1; // -1: every line
     };
 
     // The grid must outlive the layout. Without a measure the estimate is used.
@@ -71,6 +89,8 @@ private:
     void measureColumns(int available);
     void wrapTexts(const Measure& measure);
     void paginate(int availableWidth, int availableHeight);
+    // The row in parts of at most `height` each, or whole when it fits.
+    std::vector<PageRow> partsOf(int row, int height) const;
 
     const PrintGrid& m_grid;
     PaperSize m_paper;

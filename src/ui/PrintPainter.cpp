@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace lumo::ui {
 
@@ -72,7 +74,12 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
         const QRectF box(origin.x() + placed.x * unit, origin.y() + placed.y * unit, placed.width * unit,
                          placed.height * unit);
 
-        const std::vector<std::string_view>& lines = m_layout.lines(placed.row, placed.column);
+        const std::vector<std::string_view>& all = m_layout.lines(placed.row, placed.column);
+        const std::size_t first = std::min(all.size(), static_cast<std::size_t>(placed.firstLine));
+        const std::size_t count =
+            placed.lineCount < 0 ? all.size() - first
+                                 : std::min(all.size() - first, static_cast<std::size_t>(placed.lineCount));
+        const auto lines = std::span(all).subspan(first, count);
         if (!lines.empty()) {
             QFont font = fontFor(grid.fontNames()[cell.font], PrintGrid::secondStyleOf(cell.style) == 1);
             font.setPixelSize(std::max(1, static_cast<int>(std::lround(cell.size * unit))));
@@ -86,7 +93,10 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
             }
             const double lineHeight = PrintLayout::lineHeight(cell.size) * unit;
             const double padding = PrintLayout::kPaddingX * unit;
-            double y = box.center().y() - lineHeight * static_cast<double>(lines.size()) / 2;
+            // A row printed in parts starts each part at the top; a whole row is centred.
+            double y = placed.lineCount < 0
+                           ? box.center().y() - lineHeight * static_cast<double>(lines.size()) / 2
+                           : box.top() + PrintLayout::kPaddingY * unit;
             for (std::string_view line : lines) {
                 const QRectF lineBox(box.left() + padding, y, box.width() - 2 * padding, lineHeight);
                 painter.drawText(lineBox, static_cast<int>(align) | Qt::TextDontClip,

@@ -55,11 +55,12 @@ void expectRowsFlow(const PrintLayout& layout, int gridRows)
         const PrintLayout::Page& page = layout.pages()[p];
         if (page.firstColumn != 1) continue;
         ++band;
-        ASSERT_FALSE(page.rows.empty());
+        const std::vector<int> rows = page.rowNumbers();
+        ASSERT_FALSE(rows.empty());
         const std::vector<int> opening = band == 0 ? std::vector<int>{1, 2} : std::vector<int>{2};
-        ASSERT_GE(page.rows.size(), opening.size());
-        EXPECT_TRUE(std::equal(opening.begin(), opening.end(), page.rows.begin())) << "page " << p;
-        body.insert(body.end(), page.rows.begin() + static_cast<long>(opening.size()), page.rows.end());
+        ASSERT_GE(rows.size(), opening.size());
+        EXPECT_TRUE(std::equal(opening.begin(), opening.end(), rows.begin())) << "page " << p;
+        body.insert(body.end(), rows.begin() + static_cast<long>(opening.size()), rows.end());
     }
     std::vector<int> expected;
     for (int r = 3; r <= gridRows; ++r)
@@ -77,8 +78,8 @@ TEST(PrintLayout, LongTablesRepeatTheHeaderOnEveryPage)
         EXPECT_EQ(page.firstColumn, 1);
         EXPECT_EQ(page.lastColumn, 7) << "the table fits the page's width";
         int height = 0;
-        for (int r : page.rows)
-            height += layout.rowHeight(r);
+        for (const PrintLayout::PageRow& r : page.rows)
+            height += r.height;
         EXPECT_LE(height, 2970 - 160);
     }
     EXPECT_EQ(layout.leftMargin(), 80);
@@ -91,7 +92,7 @@ TEST(PrintLayout, EmptyListPrintsTitleAndHeaderOnOnePage)
     const Table t(0, "");
     const PrintLayout layout(t.grid);
     ASSERT_EQ(layout.pages().size(), 1u);
-    EXPECT_EQ(layout.pages()[0].rows, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(layout.pages()[0].rowNumbers(), (std::vector<int>{1, 2, 3}));
     const auto cells = layout.place(layout.pages()[0]);
     // The title is one cell over the whole width, then seven headers, then seven empty cells.
     ASSERT_EQ(cells.size(), 15u);
@@ -134,6 +135,35 @@ TEST(PrintLayout, WideTablesWrapAndCarryColumnsSoNoTextIsLost)
     EXPECT_EQ(joined, cell.text);
     EXPECT_GT(layout.lines(3, 7).size(), 1u);
     EXPECT_GE(layout.rowHeight(3), static_cast<int>(layout.lines(3, 7).size()) * PrintLayout::lineHeight(35));
+}
+
+TEST(PrintLayout, RowsTallerThanAPageArePrintedInParts)
+{
+    // 32K paper with wide top and bottom margins leaves 310 of height: a long note wraps into
+    // more lines than a page holds below the header row.
+    Table t(2, std::string(300, 'n'));
+    PrintSettings s = t.grid.pageSettings();
+    s.paper = 8;
+    s.topMargin = s.bottomMargin = 600;
+    t.grid.applySettings(s);
+    const PrintLayout layout(t.grid);
+    const int available = 1510 - 1200;
+    ASSERT_GT(layout.rowHeight(3), available - layout.rowHeight(2));
+
+    std::size_t nextLine = 0;
+    for (const PrintLayout::Page& page : layout.pages()) {
+        if (page.lastColumn != 7) continue; // the pages that show the note's column
+        int height = 0;
+        for (const PrintLayout::PageRow& r : page.rows) {
+            height += r.height;
+            if (r.row != 3) continue;
+            ASSERT_FALSE(r.whole());
+            EXPECT_EQ(static_cast<std::size_t>(r.firstLine), nextLine);
+            nextLine += static_cast<std::size_t>(r.lineCount);
+        }
+        EXPECT_LE(height, available);
+    }
+    EXPECT_EQ(nextLine, layout.lines(3, 7).size()) << "every line of the note is printed once";
 }
 
 TEST(PrintLayout, RowsPerPageAndScale)
