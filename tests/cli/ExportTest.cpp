@@ -90,6 +90,24 @@ TEST(CliExport, FailedWriteIsAFailure)
     EXPECT_FALSE(std::filesystem::exists(file.run.file("missing")));
 }
 
+// With the query's conditions the file holds what the query panel finds.
+TEST(CliExport, QueryChoosesTheRows)
+{
+    EntryFile file;
+    file.add(2024, 1, 10, "收入", 1234.5, "张三", "工资");
+    file.add(2024, 1, 12, "支出", 0.1, "李四", "交通");
+    file.add(2024, 3, 1, "支出", 7, "李四", "交通");
+    file.store.close();
+    const std::string target = file.run.file("query.xls");
+    const CliRun run = runCli({"export", "--data", file.run.str(), "--xls", target, "--from", "2024-01-01",
+                               "--to", "2024-02-01", "--person", "李四"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Workbook book = readWorkbook(fileText(target));
+    EXPECT_EQ(book.cells.at({1, 1}).text, "李四");
+    EXPECT_EQ(book.cells.at({1, 3}).text, "0.10");
+    EXPECT_EQ(book.cells.at({2, 0}).text, "收入总额:") << "one row found";
+}
+
 TEST(CliExport, MissingXlsIsAUsageError)
 {
     EntryFile file;
