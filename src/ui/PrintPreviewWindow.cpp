@@ -2,6 +2,7 @@
 
 #include "output/PrintGrid.h"
 #include "output/PrintSettings.h"
+#include "ui/BusyPointer.h"
 #include "ui/PrintDialogs.h"
 #include "ui/PrintPainter.h"
 #include "ui/Program.h"
@@ -149,7 +150,13 @@ void PrintPreviewWindow::showPageNumber()
 void PrintPreviewWindow::print()
 {
     if (!m_program.printDialogs().choosePrinter(this, m_printer)) return;
-    PrintPainter(*m_layout).paintAll(m_printer);
+    bool printed = false;
+    {
+        BusyPointer busy;
+        printed = PrintPainter(*m_layout).paintAll(m_printer);
+    }
+    // A printer that cannot be drawn on (a file that cannot be written, a printer gone) says so.
+    if (!printed) m_program.prompter().error("打印失败: 无法在所选打印机上打印", "错误");
 }
 
 void PrintPreviewWindow::setUpPage()

@@ -161,6 +161,7 @@ private slots:
         ui::PrintPreviewWindow* w = openPreview(h, main);
         QVERIFY(w);
         const QString pdf = QString::fromStdString(h.dir.file("printed.pdf"));
+        h.prompter.messages.clear();
 
         trigger(w, "打印");
         QCOMPARE(h.printDialogs.printerAsked, 1);
@@ -174,6 +175,13 @@ private slots:
         QCOMPARE(text.count("发生日期姓名类别金额事项分类收支对象备注"), w->pageCount());
         for (int i = 1; i <= 60; ++i)
             QVERIFY2(text.contains(QString("%1.00餐饮对象%1").arg(i)), qPrintable(QString::number(i)));
+        QVERIFY(h.prompter.messages.empty());
+
+        // A printer that cannot be drawn on is reported, not passed over.
+        h.printDialogs.pdfFile = QString::fromStdString(h.dir.file("no/such/folder/x.pdf"));
+        trigger(w, "打印");
+        QCOMPARE(h.prompter.messages.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(h.prompter.messages[0].title), QString("错误"));
     }
 
     // An empty list previews the title and the header row on one page.
