@@ -53,7 +53,7 @@ output::PaperSize defaultPrinterPaper()
 }
 
 PrintPreviewWindow::PrintPreviewWindow(Program& program, output::PrintGrid& grid, QWidget* owner)
-    : QDialog(owner), m_program(program), m_grid(grid), m_printer(QPrinter::HighResolution)
+    : QDialog(owner), m_program(program), m_ownerGrid(grid), m_grid(grid), m_printer(QPrinter::HighResolution)
 {
     setObjectName("打印预览");
     setWindowTitle("打印预览");
@@ -177,6 +177,7 @@ void PrintPreviewWindow::setUpPage()
         settings.paper = 0;
         const QSizeF mm = size.size(QPageSize::Millimeter);
         m_grid.setPrinterPaper({tenthsOfMm(mm.width()), tenthsOfMm(mm.height())});
+        m_ownerGrid.setPrinterPaper({tenthsOfMm(mm.width()), tenthsOfMm(mm.height())});
     }
     settings.orientation = chosen.orientation() == QPageLayout::Landscape ? 1 : 0;
     const QMarginsF margins = chosen.margins(QPageLayout::Millimeter);
@@ -185,6 +186,7 @@ void PrintPreviewWindow::setUpPage()
     settings.rightMargin = tenthsOfMm(margins.right());
     settings.bottomMargin = tenthsOfMm(margins.bottom());
     m_grid.applySettings(settings);
+    m_ownerGrid.applySettings(settings);
     layOutPages();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/PrintGrid.h"
 #include "output/PrintLayout.h"
 
 #include <QDialog>
@@ -10,18 +11,14 @@
 class QLabel;
 class QPrintPreviewWidget;
 
-namespace lumo::output {
-class PrintGrid;
-struct PrintSettings;
-} // namespace lumo::output
-
 namespace lumo::ui {
 
 class Program;
 
 // "打印预览": the pages of a print grid as they will come out of the printer, with the commands to
-// print, set up the page, move between pages, zoom and fit. Page setup changes the program's print
-// settings and lays the pages out again.
+// print, set up the page, move between pages, zoom and fit. The window lays out a copy of the grid,
+// so a grid built again meanwhile (F2 works in every window) leaves its pages alone. Page setup
+// changes the program's print settings and the grid's, and lays the pages out again.
 class PrintPreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -44,7 +41,8 @@ private:
     void goTo(int page);
 
     Program& m_program;
-    output::PrintGrid& m_grid;
+    output::PrintGrid& m_ownerGrid;
+    output::PrintGrid m_grid;
     QPrinter m_printer;
     std::unique_ptr<output::PrintLayout> m_layout;
     QPrintPreviewWidget* m_preview;

@@ -184,6 +184,28 @@ private slots:
         QCOMPARE(QString::fromStdString(h.prompter.messages[0].title), QString("错误"));
     }
 
+    // F2 inside the preview lays the table out again for a second preview; the first keeps its
+    // own pages.
+    void secondPreviewLeavesTheFirstAlone()
+    {
+        ProgramHarness h;
+        ui::MainWindow* main = h.startSignedIn();
+        QVERIFY(main);
+        showRows(main, 100);
+        ui::PrintPreviewWindow* first = openPreview(h, main);
+        QVERIFY(first);
+        const int pages = first->pageCount();
+        showRows(main, 2);
+        main->printList();
+        settle();
+        QCOMPARE(h.runner.open<ui::PrintPreviewWindow>().size(), std::size_t(2));
+        QCOMPARE(h.runner.open<ui::PrintPreviewWindow>().back()->pageCount(), 1);
+        trigger(first, "下页");
+        trigger(first, "等宽");
+        QCOMPARE(first->pageCount(), pages);
+        QCOMPARE(first->currentPage(), 2);
+    }
+
     // An empty list previews the title and the header row on one page.
     void emptyList()
     {
