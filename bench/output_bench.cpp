@@ -179,13 +179,13 @@ void writeField(std::ofstream& out, const std::string& field)
 bool writeCsv(const fs::path& path, const ListedEntries& entries)
 {
     using output::SpreadsheetExport;
-    constexpr std::size_t columns = SpreadsheetExport::kTitles.size() - 1;
+    constexpr std::size_t columns = lumo::ledger::kColumnTitles.size() - 1;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     if (!entries.list.empty()) {
         for (std::size_t k = 0; k < columns; ++k) {
             if (k > 0) out << ',';
-            writeField(out, std::string(SpreadsheetExport::kTitles[k]));
+            writeField(out, std::string(lumo::ledger::kColumnTitles[k]));
         }
         out << '\n';
     }

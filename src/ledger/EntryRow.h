@@ -3,8 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lumo::ledger {
+
+// The entry list's column titles as the list shows them (UTF-8); the amount's has a trailing blank.
+inline constexpr std::array<std::string_view, 7> kColumnTitles = {"发生日期", "姓名",     "类别", "金额 ",
+                                                                  "事项分类", "收支对象", "备注"};
 
 // One row of the entry list: the seven cell texts exactly as shown (GBK), the check box, and the
 // row data, which is the record number the entry had in the entry file when the row was added.

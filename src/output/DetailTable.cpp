@@ -86,7 +86,7 @@ void DetailTable::build(PrintGrid& grid, PrintSettings& settings) const
 std::vector<std::string> entryColumnTitles()
 {
     std::vector<std::string> titles;
-    for (std::string_view t : SpreadsheetExport::kTitles)
+    for (std::string_view t : ledger::kColumnTitles)
         titles.push_back(text::gbk(t));
     return titles;
 }

@@ -15,11 +15,11 @@ SpreadsheetExport::SpreadsheetExport(const ledger::EntryList& list, std::array<s
 void SpreadsheetExport::fill(XlsWriter& writer) const
 {
     // The note, the list's last column, stays out.
-    constexpr std::uint32_t columns = kTitles.size() - 1;
+    constexpr std::uint32_t columns = ledger::kColumnTitles.size() - 1;
     const auto rows = static_cast<std::uint32_t>(m_list.size());
     if (rows > 0)
         for (std::uint32_t k = 0; k < columns; ++k)
-            writer.setCell(0, k, std::string(kTitles[k]));
+            writer.setCell(0, k, std::string(ledger::kColumnTitles[k]));
     for (std::uint32_t i = 0; i < rows; ++i) {
         const ledger::EntryRow& row = m_list.row(i);
         for (std::uint32_t k = 0; k < columns; ++k)

@@ -25,9 +25,7 @@ public:
     static constexpr std::string_view kMessageTitle = "提示:";
     static constexpr std::string_view kFailedTitle = "错误";
 
-    // The column titles of the list (UTF-8), and the captions of the three total rows.
-    static constexpr std::array<std::string_view, 7> kTitles = {"发生日期", "姓名",     "类别", "金额 ",
-                                                                "事项分类", "收支对象", "备注"};
+    // The captions of the three total rows.
     static constexpr std::array<std::string_view, 3> kTotalCaptions = {"收入总额:", "支出总额:", "剩余总额:"};
 
     // What came of an export: whether the file was written and closed, and the message to show

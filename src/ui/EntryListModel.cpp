@@ -6,8 +6,6 @@ namespace lumo::ui {
 
 namespace {
 
-const char* const kHeadings[EntryListModel::kColumns] = {"发生日期", "姓名",     "类别", "金额 ",
-                                                         "事项分类", "收支对象", "备注"};
 const Qt::Alignment kAlignments[EntryListModel::kColumns] = {
     Qt::AlignLeft,    Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
     Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft};
@@ -80,7 +78,8 @@ bool EntryListModel::setData(const QModelIndex& index, const QVariant& value, in
 QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
-    if (role == Qt::DisplayRole) return QString(kHeadings[section]);
+    if (role == Qt::DisplayRole)
+        return fromUtf8(std::string(ledger::kColumnTitles[static_cast<std::size_t>(section)]));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kAlignments[section] | Qt::AlignVCenter);
     return {};
 }

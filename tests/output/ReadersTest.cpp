@@ -133,7 +133,7 @@ Grid exportLayout(const std::vector<Cells>& rows)
     Grid grid;
     const auto count = static_cast<std::uint32_t>(rows.size());
     for (std::uint32_t k = 0; k < 6 && count > 0; ++k)
-        grid[{0, k}] = std::string(SpreadsheetExport::kTitles[k]);
+        grid[{0, k}] = std::string(lumo::ledger::kColumnTitles[k]);
     for (std::uint32_t i = 0; i < count; ++i)
         for (std::uint32_t k = 0; k < 6; ++k)
             grid[{i + 1, k}] = rows[i][k];
