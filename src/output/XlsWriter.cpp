@@ -186,7 +186,19 @@ void addBof(std::string& out, std::uint16_t type)
 bool XlsWriter::setCell(std::uint32_t row, std::uint32_t column, std::string text)
 {
     if (row >= maxRows || column >= maxColumns) return false;
-    m_cells[{row, column}] = std::move(text);
+    const auto before = [](const Cell& c, std::pair<std::uint32_t, std::uint32_t> at) {
+        return std::pair(c.row, c.column) < at;
+    };
+    const std::pair at(row, column);
+    if (m_cells.empty() || before(m_cells.back(), at)) {
+        m_cells.push_back({row, column, std::move(text)});
+        return true;
+    }
+    const auto place = std::lower_bound(m_cells.begin(), m_cells.end(), at, before);
+    if (place != m_cells.end() && place->row == row && place->column == column)
+        place->text = std::move(text);
+    else
+        m_cells.insert(place, Cell{row, column, std::move(text)});
     return true;
 }
 
@@ -198,7 +210,7 @@ std::string XlsWriter::workbookStream() const
     std::vector<std::uint32_t> cellIndex;
     cellIndex.reserve(m_cells.size());
     std::uint32_t labelCount = 0;
-    for (const auto& [where, text] : m_cells) {
+    for (const auto& [row, column, text] : m_cells) {
         if (text.empty()) {
             cellIndex.push_back(0);
             continue;
@@ -245,12 +257,12 @@ std::string XlsWriter::workbookStream() const
     } else {
         std::uint32_t firstColumn = maxColumns;
         std::uint32_t lastColumn = 0;
-        for (const auto& [where, text] : m_cells) {
-            firstColumn = std::min(firstColumn, where.second);
-            lastColumn = std::max(lastColumn, where.second);
+        for (const Cell& c : m_cells) {
+            firstColumn = std::min(firstColumn, c.column);
+            lastColumn = std::max(lastColumn, c.column);
         }
-        add32(dimensions, m_cells.begin()->first.first);
-        add32(dimensions, m_cells.rbegin()->first.first + 1);
+        add32(dimensions, m_cells.front().row);
+        add32(dimensions, m_cells.back().row + 1);
         add16(dimensions, firstColumn);
         add16(dimensions, lastColumn + 1);
         add16(dimensions, 0);
@@ -258,12 +270,12 @@ std::string XlsWriter::workbookStream() const
     addRecord(out, 0x0200, dimensions);
 
     std::size_t i = 0;
-    for (const auto& [where, text] : m_cells) {
+    for (const auto& [row, column, text] : m_cells) {
         const bool blank = text.empty();
         add16(out, blank ? 0x0201 : 0x00FD);
         add16(out, blank ? 6 : 10);
-        add16(out, where.first);
-        add16(out, where.second);
+        add16(out, row);
+        add16(out, column);
         add16(out, textCellXf);
         if (!blank) add32(out, cellIndex[i]);
         ++i;

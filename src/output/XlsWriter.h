@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lumo::output {
 
@@ -39,7 +39,16 @@ public:
     const std::string& errorText() const { return m_errorText; }
 
 private:
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_cells;
+    struct Cell
+    {
+        std::uint32_t row;
+        std::uint32_t column;
+        std::string text;
+    };
+
+    // Ordered by row, then column, one per cell. Cells set in that order (as a sheet is filled)
+    // are appended; others are put in place.
+    std::vector<Cell> m_cells;
     std::string m_errorText;
 };
 

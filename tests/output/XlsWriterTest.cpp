@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -74,6 +77,33 @@ TEST(XlsWriterTest, CellsOutsideTheSheetAreRefused)
     EXPECT_FALSE(writer.setCell(65536, 0, "x"));
     EXPECT_FALSE(writer.setCell(0, 256, "x"));
     EXPECT_EQ(writer.cellCount(), 1u);
+}
+
+// Cells may be set in any order and set again: the sheet holds each cell once, with its last text,
+// in row and column order.
+TEST(XlsWriterTest, CellsSetOutOfOrderOrTwice)
+{
+    XlsWriter writer;
+    for (const auto& [row, column, text] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>>{
+             {5, 1, "e"}, {0, 2, "a"}, {5, 0, "d"}, {2, 7, "c"}, {0, 2, "A"}, {2, 3, "b"}, {5, 1, "E"}})
+        writer.setCell(row, column, text);
+    EXPECT_EQ(writer.cellCount(), 5u);
+    const Workbook book = readWorkbook(writer.fileBytes());
+    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::string>> cells;
+    for (const auto& [where, cell] : book.cells)
+        cells.emplace_back(where, cell.text);
+    EXPECT_EQ(cells, (std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::string>>{
+                         {{0, 2}, "A"}, {{2, 3}, "b"}, {{2, 7}, "c"}, {{5, 0}, "d"}, {{5, 1}, "E"}}));
+    // The records follow each other in the same order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
+    const auto u16 = [](const std::string& d, std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at]) |
+                                          static_cast<unsigned char>(d[at + 1]) << 8);
+    };
+    for (const Record& r : book.records)
+        if (r.id == 0x00FD) order.emplace_back(u16(r.data, 0), u16(r.data, 2));
+    EXPECT_EQ(order.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
 
 // Long texts split over CONTINUE records at many positions, with surrogate pairs at the borders.
