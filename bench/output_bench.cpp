@@ -27,7 +27,9 @@
 #include "output/SpreadsheetExport.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
+#include "ui/PrintPainter.h"
 
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -220,7 +222,9 @@ void plainCsv(benchmark::State& state, const Fixture& fixture)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void printLayout(benchmark::State& state, const Fixture& fixture)
+// With `fonts` the texts are measured in the printed fonts, as the preview and lumo-cli print
+// measure them; otherwise by the byte estimate of the core.
+void printLayout(benchmark::State& state, const Fixture& fixture, bool fonts)
 {
     const int rows = static_cast<int>(state.range(0));
     const ListedEntries& entries = fixture.entries(rows);
@@ -230,7 +234,8 @@ void printLayout(benchmark::State& state, const Fixture& fixture)
         output::PrintGrid grid;
         output::PrintSettings settings;
         output::DetailTable(entries.list, titles, kPixelWidths).build(grid, settings);
-        const output::PrintLayout layout(grid);
+        const output::PrintLayout layout(grid,
+                                         fonts ? ui::printedTextWidth() : output::PrintLayout::Measure());
         pages = layout.pages().size();
         benchmark::DoNotOptimize(pages);
         // The title, the header and an empty row below the entries come on top of the list rows.
@@ -250,6 +255,8 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     const auto csv = results.median("plainCsv/" + exportRows);
     const auto small = results.median("printLayout/" + std::to_string(kSmallLayout));
     const auto large = results.median("printLayout/" + std::to_string(kLargeLayout));
+    const auto smallFonts = results.median("printLayoutFonts/" + std::to_string(kSmallLayout));
+    const auto largeFonts = results.median("printLayoutFonts/" + std::to_string(kLargeLayout));
 
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
     const auto line = [&](const std::string& label, const std::optional<bench::Figures>& f,
@@ -280,6 +287,11 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     line("print layout, " + std::to_string(kSmallLayout) + " rows", small, count(small, "pages", "pages"));
     line("print layout, " + std::to_string(kLargeLayout) + " rows", large, count(large, "pages", "pages"));
     ratio("growth print layout 10x rows", large, small, 12);
+    line("print layout in the printed fonts, " + std::to_string(kSmallLayout) + " rows", smallFonts,
+         count(smallFonts, "pages", "pages"));
+    line("print layout in the printed fonts, " + std::to_string(kLargeLayout) + " rows", largeFonts,
+         count(largeFonts, "pages", "pages"));
+    ratio("growth, printed fonts, 10x rows", largeFonts, smallFonts, 12);
     out.flush();
 }
 
@@ -288,6 +300,10 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 int main(int argc, char** argv)
 {
     if (!lumo::bench::initializeBenchmarks(argc, argv)) return 1;
+    // Fonts need a GUI application; nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    const QGuiApplication app(qtArgc, argv);
 
     const auto start = std::chrono::steady_clock::now();
     const Fixture fixture;
@@ -301,7 +317,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("plainCsv", plainCsv, std::cref(fixture))
         ->Arg(kExportRows)
         ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("printLayout", printLayout, std::cref(fixture))
+    benchmark::RegisterBenchmark("printLayout", printLayout, std::cref(fixture), false)
+        ->Arg(kSmallLayout)
+        ->Arg(kLargeLayout)
+        ->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("printLayoutFonts", printLayout, std::cref(fixture), true)
         ->Arg(kSmallLayout)
         ->Arg(kLargeLayout)
         ->Unit(kMillisecond);

@@ -11,6 +11,8 @@ namespace {
 
 // A column narrower than this still holds a character per line.
 constexpr int kNarrowestColumn = 60;
+// A column narrowed to fit the page keeps at least this width (or the page's).
+constexpr int kNarrowestCapped = 300;
 // Margins that leave less than this of the paper are not applied.
 constexpr int kSmallestContent = 200;
 
@@ -90,10 +92,33 @@ PrintLayout::PrintLayout(const PrintGrid& grid, Measure measure) : m_grid(grid),
 
 void PrintLayout::measureColumns(int available)
 {
+    available = std::max(available, 1);
     m_widths.clear();
-    for (int c = 1; c <= m_grid.columns(); ++c)
-        m_widths.push_back(
-            std::min(std::max(m_grid.columnWidth(c), kNarrowestColumn), std::max(available, 1)));
+    long total = 0;
+    for (int c = 1; c <= m_grid.columns(); ++c) {
+        m_widths.push_back(std::max(m_grid.columnWidth(c), kNarrowestColumn));
+        total += m_widths.back();
+    }
+    // A table wider than the page narrows its widest columns to one common width, so that it fits
+    // and their texts wrap, but not below kNarrowestCapped: columns that still do not fit are
+    // carried onto further pages.
+    int cap = available;
+    if (total > available) {
+        std::vector<int> ascending = m_widths;
+        std::sort(ascending.begin(), ascending.end());
+        long room = available;
+        for (std::size_t i = 0; i < ascending.size(); ++i) {
+            const long left = static_cast<long>(ascending.size() - i);
+            if (ascending[i] * left > room) {
+                cap = static_cast<int>(room / left);
+                break;
+            }
+            room -= ascending[i];
+        }
+        cap = std::min(std::max(cap, kNarrowestCapped), available);
+    }
+    for (int& w : m_widths)
+        w = std::min(w, cap);
 }
 
 void PrintLayout::wrapTexts(const Measure& measure)

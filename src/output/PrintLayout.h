@@ -13,9 +13,9 @@ namespace lumo::output {
 // Pages of a print grid under its applied page settings. Lengths are in 0.1 mm of the table
 // before scaling; a painter multiplies them by scale() and adds the page margins.
 //
-// No text is ever cut off: a column is never wider than the page, a text wider than its cell is
-// wrapped onto further lines (rows grow to hold them), columns that do not fit beside each other
-// are carried onto further pages, and a row taller than a page is printed a page's worth of lines
+// No text is ever cut off: a table wider than the page has its widest columns narrowed until it
+// fits, a text wider than its cell is wrapped onto further lines (rows grow to hold them), columns
+// that still do not fit beside each other are carried onto further pages, and a row taller than a page is printed a page's worth of lines
 // at a time. The grid's repeated rows (the header row) head every page; the rows above them (the
 // title) print on the first pages only.
 class PrintLayout

@@ -1,12 +1,12 @@
 #include "ui/PrintPainter.h"
 
+#include "text/GbkText.h"
 #include "ui/ChineseFont.h"
 #include "ui/GbkString.h"
 
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
+#include <unordered_map>
 
 namespace lumo::ui {
 
@@ -41,17 +43,37 @@ QFont fontFor(const std::string& name, bool bold)
 
 PrintLayout::Measure printedTextWidth()
 {
-    // One metrics object per font name, kept for the layout's life.
-    auto cache = std::make_shared<QHash<QString, std::shared_ptr<QFontMetricsF>>>();
-    return [cache](std::string_view gbk, const std::string& fontName, int size) {
-        const QString name = QString::fromStdString(fontName);
-        auto found = cache->find(name);
-        if (found == cache->end()) {
-            QFont font = fontFor(fontName, true);
-            font.setPixelSize(kMeasureSize);
-            found = cache->insert(name, std::make_shared<QFontMetricsF>(font));
+    // The advance of every character met, per font name, kept for the layout's life: a text's
+    // width is the sum of its characters' advances (kerning is off in the printed fonts).
+    struct Font
+    {
+        std::unique_ptr<QFontMetricsF> metrics;
+        std::unordered_map<std::uint32_t, double> advances; // by the character's GBK bytes
+    };
+    auto fonts = std::make_shared<std::unordered_map<std::string, Font>>();
+    return [fonts](std::string_view gbk, const std::string& fontName, int size) {
+        Font& font = (*fonts)[fontName];
+        if (!font.metrics) {
+            QFont f = fontFor(fontName, true);
+            f.setPixelSize(kMeasureSize);
+            font.metrics = std::make_unique<QFontMetricsF>(f);
         }
-        const double advance = (*found)->horizontalAdvance(fromGbk(std::string(gbk)));
+        double advance = 0;
+        for (std::size_t pos = 0; pos < gbk.size();) {
+            const std::size_t len = text::charLength(gbk, pos);
+            std::uint32_t key = 0;
+            for (std::size_t i = 0; i < len; ++i)
+                key = key << 8 | static_cast<unsigned char>(gbk[pos + i]);
+            auto found = font.advances.find(key);
+            if (found == font.advances.end())
+                found =
+                    font.advances
+                        .emplace(key,
+                                 font.metrics->horizontalAdvance(fromGbk(std::string(gbk.substr(pos, len)))))
+                        .first;
+            advance += found->second;
+            pos += len;
+        }
         // Measured bold, the wider of the two, with a little room for the printer's hinting.
         return static_cast<int>(std::ceil(advance * size / kMeasureSize * 1.03));
     };

@@ -79,8 +79,8 @@ TEST(CliPrint, HundredRowsWithTheHeaderOnEveryPage)
     }
 }
 
-// A note far wider than the page is printed whole: its column wraps it and the columns beside it
-// are carried onto further pages.
+// A note far wider than the page is printed whole: its column takes the width the others leave and
+// wraps it.
 TEST(CliPrint, WideNotesReachThePaper)
 {
     EntryFile file;

@@ -103,27 +103,39 @@ TEST(PrintLayout, EmptyListPrintsTitleAndHeaderOnOnePage)
     EXPECT_EQ(cells[1].y, layout.rowHeight(1));
 }
 
-TEST(PrintLayout, WideTablesWrapAndCarryColumnsSoNoTextIsLost)
+// Each page band is no wider than the page, every column is on some band, and every body row on
+// the pages of each band.
+void expectColumnsFit(const PrintLayout& layout, int available)
+{
+    std::vector<bool> shown(static_cast<std::size_t>(layout.grid().columns()) + 1, false);
+    for (const PrintLayout::Page& page : layout.pages()) {
+        int width = 0;
+        for (int c = page.firstColumn; c <= page.lastColumn; ++c) {
+            width += layout.columnWidth(c);
+            shown[static_cast<std::size_t>(c)] = true;
+        }
+        EXPECT_LE(width, available);
+    }
+    EXPECT_EQ(std::count(shown.begin() + 1, shown.end(), true), layout.grid().columns());
+    expectRowsFlow(layout, layout.grid().rows());
+}
+
+TEST(PrintLayout, WideTablesNarrowTheirWidestColumnAndWrapIt)
 {
     // A 468-byte note makes its column 10764 wide, far wider than the page.
     const Table t(60, std::string(120, 'x') + "备注很长的一段文字" + std::string(330, 'z'));
     const PrintLayout layout(t.grid);
     const int available = 2100 - 160;
-    for (int c = 1; c <= 7; ++c)
-        EXPECT_LE(layout.columnWidth(c), available);
-    for (const PrintLayout::Page& page : layout.pages()) {
-        int width = 0;
-        for (int c = page.firstColumn; c <= page.lastColumn; ++c)
-            width += layout.columnWidth(c);
-        EXPECT_LE(width, available);
+    expectColumnsFit(layout, available);
+    // The note takes what the other columns leave, so every row stays on one page.
+    int others = 0;
+    for (int c = 1; c <= 6; ++c) {
+        EXPECT_EQ(layout.columnWidth(c), t.grid.columnWidth(c));
+        others += layout.columnWidth(c);
     }
-    // Every column appears in some page band.
-    std::vector<bool> shown(8, false);
+    EXPECT_EQ(layout.columnWidth(7), available - others);
     for (const PrintLayout::Page& page : layout.pages())
-        for (int c = page.firstColumn; c <= page.lastColumn; ++c)
-            shown[static_cast<std::size_t>(c)] = true;
-    EXPECT_EQ(std::count(shown.begin() + 1, shown.end(), true), 7);
-    expectRowsFlow(layout, t.grid.rows());
+        EXPECT_EQ(page.lastColumn - page.firstColumn, 6);
     // The note's lines give back its whole text, and each fits its cell.
     const PrintGrid::Cell& cell = t.grid.cell(3, 7);
     std::string joined;
@@ -135,6 +147,26 @@ TEST(PrintLayout, WideTablesWrapAndCarryColumnsSoNoTextIsLost)
     EXPECT_EQ(joined, cell.text);
     EXPECT_GT(layout.lines(3, 7).size(), 1u);
     EXPECT_GE(layout.rowHeight(3), static_cast<int>(layout.lines(3, 7).size()) * PrintLayout::lineHeight(35));
+}
+
+TEST(PrintLayout, ColumnsThatCannotNarrowEnoughAreCarriedOntoFurtherPages)
+{
+    // Twelve columns of 500 cannot share 1940 at the narrowest width a column is given.
+    PrintGrid grid;
+    grid.setSize(5, 12);
+    grid.setRepeatedRows(2, 2);
+    PrintSettings s;
+    s.leftMargin = s.rightMargin = s.topMargin = s.bottomMargin = 80;
+    grid.applySettings(s);
+    for (int c = 1; c <= 12; ++c) {
+        grid.setColumnWidth(c, 500);
+        for (int r = 1; r <= 5; ++r)
+            grid.setText(r, c, std::string(40, static_cast<char>('a' + c)));
+    }
+    const PrintLayout layout(grid);
+    expectColumnsFit(layout, 1940);
+    EXPECT_GT(layout.pages().size(), 1u);
+    EXPECT_GE(layout.columnWidth(1), 300);
 }
 
 TEST(PrintLayout, RowsTallerThanAPageArePrintedInParts)
