@@ -121,6 +121,7 @@ void PrintPreviewWindow::buildToolbar()
 
 void PrintPreviewWindow::layOutPages()
 {
+    BusyPointer busy;
     m_layout = std::make_unique<output::PrintLayout>(m_grid, printedTextWidth());
     m_preview->updatePreview();
     showPageNumber();
