@@ -29,7 +29,6 @@ public:
 
     int pageCount() const;
     int currentPage() const;
-    QPrinter& printer() { return m_printer; }
 
 private:
     void buildToolbar();
