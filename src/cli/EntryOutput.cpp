@@ -224,6 +224,18 @@ std::optional<std::string> readQueryConditions(const Arguments& args, stats::Que
     return std::nullopt;
 }
 
+namespace {
+
+// The options that choose what the list shows.
+const std::vector<std::string_view> kSelectionOptions = {
+    "--view", "--today", "--from", "--to", "--person", "--type", "--category", "--counterparty"};
+
+struct Selection
+{
+    ViewOptions view;
+    std::optional<stats::QueryConditions> query;
+};
+
 std::optional<std::string> readSelection(const Arguments& args, Selection& out)
 {
     if (const auto problem = readViewOptions(args, out.view)) return problem;
@@ -238,17 +250,37 @@ std::optional<std::string> readSelection(const Arguments& args, Selection& out)
     return readQueryConditions(args, *out.query);
 }
 
-std::optional<std::string> runSelection(store::RecordStore& store, const Selection& selection,
-                                        stats::ViewResult& out)
+} // namespace
+
+std::optional<int> listSelection(const Command& self, const std::vector<std::string>& args,
+                                 std::string_view fileOption, SelectedList& out)
 {
+    Arguments a;
+    std::vector<std::string_view> options = {"--data", fileOption};
+    options.insert(options.end(), kSelectionOptions.begin(), kSelectionOptions.end());
+    if (!a.parse(args, options, {})) return usageError(self, a.error());
+    if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
+    const std::optional<std::string> dir = a.value("--data");
+    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> file = a.value(fileOption);
+    if (!file || file->empty()) return usageError(self, std::string(fileOption) + " FILE is missing");
+    out.file = *file;
+    Selection selection;
+    if (const auto problem = readSelection(a, selection)) return usageError(self, *problem);
+
+    store::RecordStore store;
+    if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
+    stats::ViewResult result;
     if (selection.query) {
         if (const auto refusal = stats::checkQueryDates(*selection.query))
-            return refusal->title + " " + refusal->text;
-        out = stats::runQuery(store, *selection.query);
+            return failure(self, refusal->title + " " + refusal->text);
+        result = stats::runQuery(store, *selection.query);
     } else {
-        out = stats::runView(store, selection.view.period, selection.view.clock->now());
+        result = stats::runView(store, selection.view.period, selection.view.clock->now());
     }
-    if (store.lastError() != 0) return std::string(store::errorMessage(store.lastError()));
+    if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
+    out.list.fill(std::move(result.rows));
+    out.totals = result.totals;
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/EntryForm.h"
 #include "cli/Arguments.h"
+#include "cli/Command.h"
 #include "ledger/EntryList.h"
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
@@ -78,23 +79,21 @@ std::optional<std::string> readViewOptions(const Arguments& args, ViewOptions& o
 // selectors, each "全部" when left out. On a bad value gives the usage problem instead.
 std::optional<std::string> readQueryConditions(const Arguments& args, stats::QueryConditions& out);
 
-// The options that choose what the list shows: a period view, or the query panel's query when
-// "--from" or "--to" is given.
-inline const std::vector<std::string_view> kSelectionOptions = {
-    "--view", "--today", "--from", "--to", "--person", "--type", "--category", "--counterparty"};
-
-struct Selection
+// What export and print write: the rows a period view or a query shows, in list order, with their
+// totals, and the file named by the command's file option.
+struct SelectedList
 {
-    ViewOptions view;
-    std::optional<stats::QueryConditions> query;
+    std::string file;
+    ledger::EntryList list;
+    ledger::Totals totals;
 };
-// Reads the selection options; on a bad value gives the usage problem instead.
-std::optional<std::string> readSelection(const Arguments& args, Selection& out);
 
-// Runs the view or the query of the selection on the open entry file. Nothing when it ran;
-// otherwise the problem (a refused date range or a store error), for the command's failure message.
-std::optional<std::string> runSelection(store::RecordStore& store, const Selection& selection,
-                                        stats::ViewResult& out);
+// Reads "--data DIR", the command's file option (for example "--xls") and the options that choose
+// the list: "--view" and "--today" for a period view, or the query panel's conditions when "--from"
+// or "--to" is given. Lists what they choose into `out`. Nothing when it did; otherwise the exit
+// code the command ends with, the problem already reported.
+std::optional<int> listSelection(const Command& self, const std::vector<std::string>& args,
+                                 std::string_view fileOption, SelectedList& out);
 
 // Prints what a view or query shows, as text or JSON, with the totals as the statistics panel
 // writes them and the status texts of the whole entry file (no one is signed in here).

@@ -19,31 +19,13 @@ namespace {
 // Writes the rows a period view or a query shows, with the statistics panel's totals, into a ".xls" workbook.
 int runExport(const Command& self, const std::vector<std::string>& args)
 {
-    Arguments a;
-    std::vector<std::string_view> options = {"--data", "--xls"};
-    options.insert(options.end(), kSelectionOptions.begin(), kSelectionOptions.end());
-    if (!a.parse(args, options, {})) return usageError(self, a.error());
-    if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
-    const std::optional<std::string> xls = a.value("--xls");
-    if (!xls || xls->empty()) return usageError(self, "--xls FILE is missing");
-
-    Selection selection;
-    if (const auto problem = readSelection(a, selection)) return usageError(self, *problem);
-
-    store::RecordStore store;
-    if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    stats::ViewResult result;
-    if (const auto problem = runSelection(store, selection, result)) return failure(self, *problem);
-
-    ledger::EntryList list;
-    list.fill(std::move(result.rows));
-    const output::SpreadsheetExport exporter(list, {ledger::totalText(result.totals.income),
-                                                    ledger::totalText(result.totals.expense),
-                                                    ledger::totalText(result.totals.balance())});
+    SelectedList selected;
+    if (const std::optional<int> code = listSelection(self, args, "--xls", selected)) return *code;
+    const output::SpreadsheetExport exporter(selected.list, {ledger::totalText(selected.totals.income),
+                                                             ledger::totalText(selected.totals.expense),
+                                                             ledger::totalText(selected.totals.balance())});
     const output::SpreadsheetExport::Result written =
-        exporter.save(std::filesystem::path(std::u8string(xls->begin(), xls->end())));
+        exporter.save(std::filesystem::path(std::u8string(selected.file.begin(), selected.file.end())));
     if (!written.written) return failure(self, written.message);
     std::cout << written.message << '\n';
     return kExitOk;

@@ -20,24 +20,8 @@ namespace {
 // pages into a PDF file, with the same layout and painter as the print preview.
 int runPrint(const Command& self, const std::vector<std::string>& args)
 {
-    Arguments a;
-    std::vector<std::string_view> options = {"--data", "--pdf"};
-    options.insert(options.end(), kSelectionOptions.begin(), kSelectionOptions.end());
-    if (!a.parse(args, options, {})) return usageError(self, a.error());
-    if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
-    const std::optional<std::string> pdf = a.value("--pdf");
-    if (!pdf || pdf->empty()) return usageError(self, "--pdf FILE is missing");
-    Selection selection;
-    if (const auto problem = readSelection(a, selection)) return usageError(self, *problem);
-
-    store::RecordStore store;
-    if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    stats::ViewResult result;
-    if (const auto problem = runSelection(store, selection, result)) return failure(self, *problem);
-    ledger::EntryList list;
-    list.fill(std::move(result.rows));
+    SelectedList selected;
+    if (const std::optional<int> code = listSelection(self, args, "--pdf", selected)) return *code;
 
     // Fonts and painting need a GUI application, but no screen: nothing is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -50,16 +34,16 @@ int runPrint(const Command& self, const std::vector<std::string>& args)
 
     output::PrintGrid grid;
     output::PrintSettings settings;
-    output::DetailTable(list, output::entryColumnTitles(),
+    output::DetailTable(selected.list, output::entryColumnTitles(),
                         {output::kEntryColumnPixels.begin(), output::kEntryColumnPixels.end()})
         .build(grid, settings);
     const output::PrintLayout layout(grid, ui::printedTextWidth());
     QString error;
-    if (!ui::writePdf(layout, QString::fromStdString(*pdf),
+    if (!ui::writePdf(layout, QString::fromStdString(selected.file),
                       QString::fromUtf8(output::DetailTable::kTitle.data(),
                                         static_cast<qsizetype>(output::DetailTable::kTitle.size())),
                       error))
-        return failure(self, "cannot write " + *pdf + ": " + error.toStdString());
+        return failure(self, "cannot write " + selected.file + ": " + error.toStdString());
     std::cout << layout.pages().size() << " pages\n";
     return kExitOk;
 }
