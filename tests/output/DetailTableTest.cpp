@@ -1,5 +1,7 @@
 #include "output/DetailTable.h"
 
+#include "ListOf.h"
+
 #include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
@@ -11,28 +13,13 @@
 
 namespace {
 
+using lumo::test::Cells;
+using lumo::test::listOf;
+
 using lumo::output::DetailTable;
 using lumo::output::PrintGrid;
 using lumo::output::PrintSettings;
 using lumo::text::gbk;
-
-using Cells = std::array<std::string, 7>; // UTF-8
-
-lumo::ledger::EntryList listOf(const std::vector<Cells>& rows)
-{
-    std::vector<lumo::ledger::EntryRow> entries;
-    std::int32_t data = 0;
-    for (const Cells& cells : rows) {
-        lumo::ledger::EntryRow row;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            row.cells[i] = gbk(cells[i]);
-        row.rowData = ++data;
-        entries.push_back(row);
-    }
-    lumo::ledger::EntryList list;
-    list.fill(std::move(entries));
-    return list;
-}
 
 const std::vector<int> kPixelWidths = {100, 65, 40, 130, 120, 100, 400};
 

@@ -4,6 +4,8 @@
 // (tools/setup does it): a missing reader fails the tests instead of skipping them.
 
 #include "output/SpreadsheetExport.h"
+
+#include "ListOf.h"
 #include "output/XlsWriter.h"
 
 #include "common/TempDir.h"
@@ -28,12 +30,14 @@
 
 namespace {
 
+using lumo::test::Cells;
+using lumo::test::listOf;
+
 using lumo::output::SpreadsheetExport;
 using lumo::output::XlsWriter;
 
 using Where = std::pair<std::uint32_t, std::uint32_t>; // row and column counted from 0
 using Grid = std::map<Where, std::string>;             // UTF-8 cell texts
-using Cells = std::array<std::string, 7>;              // one list row, UTF-8
 
 std::string shellQuoted(const std::string& text)
 {
@@ -106,22 +110,6 @@ Grid withoutEmptyTexts(const Grid& grid)
     for (const auto& [where, text] : grid)
         if (!text.empty()) out.emplace(where, text);
     return out;
-}
-
-lumo::ledger::EntryList listOf(const std::vector<Cells>& rows)
-{
-    std::vector<lumo::ledger::EntryRow> entries;
-    std::int32_t data = 0;
-    for (const Cells& cells : rows) {
-        lumo::ledger::EntryRow row;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            row.cells[i] = lumo::text::gbk(cells[i]);
-        row.rowData = ++data;
-        entries.push_back(row);
-    }
-    lumo::ledger::EntryList list;
-    list.fill(std::move(entries));
-    return list;
 }
 
 const std::array<std::string, 3> kTotals = {"1,234.50", "0.00", "-0.5"};

@@ -1,5 +1,7 @@
 #include "output/SpreadsheetExport.h"
 
+#include "ListOf.h"
+
 #include "XlsReader.h"
 #include "common/TempDir.h"
 #include "text/GbkCodec.h"
@@ -13,26 +15,11 @@
 
 namespace {
 
+using lumo::test::Cells;
+using lumo::test::listOf;
+
 using lumo::output::SpreadsheetExport;
 using namespace lumo::test::xls;
-
-using Cells = std::array<std::string, 7>; // UTF-8
-
-lumo::ledger::EntryList listOf(const std::vector<Cells>& rows)
-{
-    std::vector<lumo::ledger::EntryRow> entries;
-    std::int32_t data = 0;
-    for (const Cells& cells : rows) {
-        lumo::ledger::EntryRow row;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            row.cells[i] = lumo::text::gbk(cells[i]);
-        row.rowData = ++data;
-        entries.push_back(row);
-    }
-    lumo::ledger::EntryList list;
-    list.fill(std::move(entries));
-    return list;
-}
 
 std::string fileText(const std::string& path)
 {
