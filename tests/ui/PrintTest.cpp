@@ -54,6 +54,15 @@ ui::PrintPreviewWindow* openPreview(ProgramHarness& h, ui::MainWindow* main)
     return open.empty() ? nullptr : open.back();
 }
 
+// Signs in, shows `rows` rows in the list and opens their preview; null when any step failed.
+ui::PrintPreviewWindow* previewOf(ProgramHarness& h, int rows)
+{
+    ui::MainWindow* main = h.startSignedIn();
+    if (!main) return nullptr;
+    showRows(main, rows);
+    return openPreview(h, main);
+}
+
 QString pdfText(const QString& pdf)
 {
     QProcess p;
@@ -72,10 +81,7 @@ private slots:
     void previewAndItsCommands()
     {
         ProgramHarness h;
-        ui::MainWindow* main = h.startSignedIn();
-        QVERIFY(main);
-        showRows(main, 100);
-        ui::PrintPreviewWindow* w = openPreview(h, main);
+        ui::PrintPreviewWindow* w = previewOf(h, 100);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("打印预览"));
         QStringList names;
@@ -127,10 +133,7 @@ private slots:
     void pageSetupChangesTheSettings()
     {
         ProgramHarness h;
-        ui::MainWindow* main = h.startSignedIn();
-        QVERIFY(main);
-        showRows(main, 100);
-        ui::PrintPreviewWindow* w = openPreview(h, main);
+        ui::PrintPreviewWindow* w = previewOf(h, 100);
         QVERIFY(w);
         const int portraitPages = w->pageCount();
 
@@ -155,10 +158,7 @@ private slots:
     void printingWritesEveryPage()
     {
         ProgramHarness h;
-        ui::MainWindow* main = h.startSignedIn();
-        QVERIFY(main);
-        showRows(main, 60);
-        ui::PrintPreviewWindow* w = openPreview(h, main);
+        ui::PrintPreviewWindow* w = previewOf(h, 60);
         QVERIFY(w);
         const QString pdf = QString::fromStdString(h.dir.file("printed.pdf"));
         h.prompter.messages.clear();
@@ -189,12 +189,10 @@ private slots:
     void secondPreviewLeavesTheFirstAlone()
     {
         ProgramHarness h;
-        ui::MainWindow* main = h.startSignedIn();
-        QVERIFY(main);
-        showRows(main, 100);
-        ui::PrintPreviewWindow* first = openPreview(h, main);
+        ui::PrintPreviewWindow* first = previewOf(h, 100);
         QVERIFY(first);
         const int pages = first->pageCount();
+        ui::MainWindow* main = h.mainWindow();
         showRows(main, 2);
         main->printList();
         settle();
@@ -210,10 +208,7 @@ private slots:
     void emptyList()
     {
         ProgramHarness h;
-        ui::MainWindow* main = h.startSignedIn();
-        QVERIFY(main);
-        main->entryRows().clear();
-        ui::PrintPreviewWindow* w = openPreview(h, main);
+        ui::PrintPreviewWindow* w = previewOf(h, 0);
         QVERIFY(w);
         QCOMPARE(w->pageCount(), 1);
     }
