@@ -26,7 +26,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -152,11 +151,5 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("scanAllFields", scanAllFields, std::cref(files))->Unit(kMillisecond);
     benchmark::RegisterBenchmark("yearlyChart", yearlyChart, std::cref(files))->Unit(kMillisecond);
 
-    // Colours only on a terminal, as the library's own console output does by default.
-    using Options = benchmark::ConsoleReporter::OutputOptions;
-    const auto options = isatty(STDOUT_FILENO) ? Options::OO_ColorTabular : Options::OO_Tabular;
-    bench::SummaryReporter reporter(printSummary, options);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithSummary(printSummary);
 }

@@ -34,7 +34,6 @@
 #include <iomanip>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -329,11 +328,5 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->Unit(kMillisecond);
 
-    // Colours only on a terminal, as the library's own console output does by default.
-    using Options = benchmark::ConsoleReporter::OutputOptions;
-    const auto options = isatty(STDOUT_FILENO) ? Options::OO_ColorTabular : Options::OO_Tabular;
-    bench::SummaryReporter reporter(printSummary, options);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithSummary(printSummary);
 }

@@ -1,5 +1,7 @@
 #include "SummaryReporter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace lumo::bench {
@@ -63,6 +65,16 @@ std::optional<Figures> SummaryReporter::median(const std::string& name) const
         out.counters[counter] = medianOf(values);
     }
     return out;
+}
+
+int runWithSummary(SummaryReporter::Summary summary)
+{
+    using Options = benchmark::ConsoleReporter::OutputOptions;
+    const auto options = isatty(STDOUT_FILENO) ? Options::OO_ColorTabular : Options::OO_Tabular;
+    SummaryReporter reporter(std::move(summary), options);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace lumo::bench

@@ -44,4 +44,8 @@ private:
     std::map<std::string, std::vector<Figures>> m_samples;
 };
 
+// Runs the registered benchmarks with the console table (coloured only on a terminal, as the
+// library's own output is) and the summary after them; returns the program's exit code.
+int runWithSummary(SummaryReporter::Summary summary);
+
 } // namespace lumo::bench

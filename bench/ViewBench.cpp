@@ -46,7 +46,6 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -388,11 +387,5 @@ int main(int argc, char** argv)
         ->Arg(kBigCount)
         ->Unit(kMillisecond);
 
-    // Colours only on a terminal, as the library's own console output does by default.
-    using Options = benchmark::ConsoleReporter::OutputOptions;
-    const auto options = isatty(STDOUT_FILENO) ? Options::OO_ColorTabular : Options::OO_Tabular;
-    bench::SummaryReporter reporter(printSummary, options);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithSummary(printSummary);
 }

@@ -43,7 +43,6 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -326,11 +325,5 @@ int main(int argc, char** argv)
         ->Arg(kLargeLayout)
         ->Unit(kMillisecond);
 
-    // Colours only on a terminal, as the library's own console output does by default.
-    using Options = benchmark::ConsoleReporter::OutputOptions;
-    const auto options = isatty(STDOUT_FILENO) ? Options::OO_ColorTabular : Options::OO_Tabular;
-    bench::SummaryReporter reporter(printSummary, options);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithSummary(printSummary);
 }
