@@ -15,9 +15,9 @@ namespace lumo::output {
 //
 // No text is ever cut off: a table wider than the page has its widest columns narrowed until it
 // fits, a text wider than its cell is wrapped onto further lines (rows grow to hold them), columns
-// that still do not fit beside each other are carried onto further pages, and a row taller than a page is printed a page's worth of lines
-// at a time. The grid's repeated rows (the header row) head every page; the rows above them (the
-// title) print on the first pages only.
+// that still do not fit beside each other are carried onto further pages, and a row taller than a
+// page is printed a page's worth of lines at a time. The grid's repeated rows (the header row) head
+// every page; the rows above them (the title) print on the first pages only.
 class PrintLayout
 {
 public:
