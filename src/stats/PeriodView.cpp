@@ -38,19 +38,15 @@ bool PeriodFilter::accepts(double entryDays) const
 
 ViewResult runView(store::RecordStore& store, Period period, double today)
 {
-    ViewResult result;
-    const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
-    if (!fields) return result;
     const PeriodFilter filter(period, today);
-    if (period == Period::All) result.rows.reserve(static_cast<std::size_t>(store.recordCount()));
-    store.scan([&](const store::RecordView& r) {
-        if (!filter.accepts(r.field(fields->date).toDouble())) return true;
-        const auto number = static_cast<std::int32_t>(r.index() + 1);
-        result.rows.push_back(ledger::entryRow(r, *fields, number));
-        result.totals.count(result.rows.back().cells[2], r.field(fields->amount).toDouble());
-        return true;
-    });
-    return result;
+    // Every entry is listed in the view of all.
+    const std::size_t expected = period == Period::All ? static_cast<std::size_t>(store.recordCount()) : 0;
+    return collectEntries(
+        store,
+        [&](const store::RecordView& r, const ledger::EntryFields& fields) {
+            return filter.accepts(r.field(fields.date).toDouble());
+        },
+        expected);
 }
 
 } // namespace lumo::stats

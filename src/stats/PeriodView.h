@@ -4,6 +4,7 @@
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,26 @@ struct ViewResult
     std::vector<ledger::EntryRow> rows;
     ledger::Totals totals;
 };
+
+// The entries of the current file that `accepts(record, fields)` takes, as list rows in record
+// order with their totals, in one scan; room for `expected` rows is made first. Nothing when the
+// current file is not an entry file.
+template <typename Accepts>
+ViewResult collectEntries(store::RecordStore& store, Accepts&& accepts, std::size_t expected = 0)
+{
+    ViewResult result;
+    const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
+    if (!fields) return result;
+    result.rows.reserve(expected);
+    store.scan([&](const store::RecordView& r) {
+        if (!accepts(r, *fields)) return true;
+        const auto number = static_cast<std::int32_t>(r.index() + 1);
+        result.rows.push_back(ledger::entryRow(r, *fields, number));
+        result.totals.count(result.rows.back().cells[2], r.field(fields->amount).toDouble());
+        return true;
+    });
+    return result;
+}
 
 // One pass over the entry file, the current file.
 ViewResult runView(store::RecordStore& store, Period period, double today);

@@ -58,20 +58,11 @@ std::string queryCaption()
 
 ViewResult runQuery(store::RecordStore& store, const QueryConditions& conditions)
 {
-    ViewResult result;
-    const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
-    if (!fields) return result;
-    store.scan([&](const store::RecordView& r) {
-        if (!queryAccepts(conditions, r.field(fields->date).toDouble(), r.field(fields->person).text(),
-                          r.field(fields->type).text(), r.field(fields->category).text(),
-                          r.field(fields->counterparty).text()))
-            return true;
-        const auto number = static_cast<std::int32_t>(r.index() + 1);
-        result.rows.push_back(ledger::entryRow(r, *fields, number));
-        result.totals.count(result.rows.back().cells[2], r.field(fields->amount).toDouble());
-        return true;
+    return collectEntries(store, [&](const store::RecordView& r, const ledger::EntryFields& fields) {
+        return queryAccepts(conditions, r.field(fields.date).toDouble(), r.field(fields.person).text(),
+                            r.field(fields.type).text(), r.field(fields.category).text(),
+                            r.field(fields.counterparty).text());
     });
-    return result;
 }
 
 } // namespace lumo::stats
