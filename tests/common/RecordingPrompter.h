@@ -8,19 +8,27 @@
 
 namespace lumo::test {
 
+// One message box as the program asked for it.
+struct Message
+{
+    std::string text;
+    std::string title;
+    app::MessageIcon icon = app::MessageIcon::Information;
+    app::MessageButtons buttons = app::MessageButtons::Ok;
+    bool operator==(const Message&) const = default;
+};
+
 // A Prompter that shows nothing: it records every message and gives the planned answers in turn
-// (OK, or Yes for Yes/No questions, when none is planned).
+// (OK, or `unplannedYesNo` to a Yes/No question, when none is planned).
 class RecordingPrompter : public app::Prompter
 {
 public:
-    struct Message
+    using Message = test::Message;
+
+    explicit RecordingPrompter(app::Answer unplannedYesNo = app::Answer::Yes)
+        : m_unplannedYesNo(unplannedYesNo)
     {
-        std::string text;
-        std::string title;
-        app::MessageIcon icon;
-        app::MessageButtons buttons;
-        bool operator==(const Message&) const = default;
-    };
+    }
 
     app::Answer show(const std::string& text, const std::string& title, app::MessageIcon icon,
                      app::MessageButtons buttons) override
@@ -31,21 +39,27 @@ public:
             answers.pop_front();
             return a;
         }
-        return buttons == app::MessageButtons::YesNo ? app::Answer::Yes : app::Answer::Ok;
+        return buttons == app::MessageButtons::YesNo ? m_unplannedYesNo : app::Answer::Ok;
     }
 
-    // The one message shown since the last call, or an empty message when there were none or more.
+    // The one message shown since the last call; a made-up message naming the count when there
+    // were none or several, so that a comparison shows what went wrong.
     Message take()
     {
-        Message m{};
-        if (messages.size() == 1) m = messages.front();
-        if (messages.size() != 1) m.text = "<" + std::to_string(messages.size()) + " messages>";
+        Message m;
+        if (messages.size() == 1)
+            m = messages.front();
+        else
+            m.text = "<" + std::to_string(messages.size()) + " messages>";
         messages.clear();
         return m;
     }
 
     std::vector<Message> messages;
     std::deque<app::Answer> answers;
+
+private:
+    app::Answer m_unplannedYesNo;
 };
 
 } // namespace lumo::test

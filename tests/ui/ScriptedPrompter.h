@@ -1,24 +1,12 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "common/RecordingPrompter.h"
 
 #include <QtTest/QTest>
 
-#include <deque>
 #include <string>
-#include <vector>
 
 namespace lumo::test {
-
-// One message box as the program asked for it.
-struct Message
-{
-    std::string text;
-    std::string title;
-    app::MessageIcon icon = app::MessageIcon::Information;
-    app::MessageButtons buttons = app::MessageButtons::Ok;
-    bool operator==(const Message&) const = default;
-};
 
 // QtTest prints a message that differs from the expected one with this.
 inline char* toString(const Message& m)
@@ -29,38 +17,12 @@ inline char* toString(const Message& m)
     return qstrdup(s.c_str());
 }
 
-// Shows nothing: records every message and gives the planned answers in turn (OK, or No to a
-// Yes/No question, when none is planned).
-class ScriptedPrompter : public app::Prompter
+// The windows' prompter: records every message and gives the planned answers in turn (OK, or No
+// to a Yes/No question, when none is planned).
+class ScriptedPrompter : public RecordingPrompter
 {
 public:
-    app::Answer show(const std::string& text, const std::string& title, app::MessageIcon icon,
-                     app::MessageButtons buttons) override
-    {
-        messages.push_back({text, title, icon, buttons});
-        if (!answers.empty()) {
-            const app::Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return buttons == app::MessageButtons::YesNo ? app::Answer::No : app::Answer::Ok;
-    }
-
-    // The one message shown since the last call; a made-up message naming the count when there
-    // were none or several, so that a comparison shows what went wrong.
-    Message take()
-    {
-        Message m;
-        if (messages.size() == 1)
-            m = messages.front();
-        else
-            m.text = "<" + std::to_string(messages.size()) + " messages>";
-        messages.clear();
-        return m;
-    }
-
-    std::vector<Message> messages;
-    std::deque<app::Answer> answers;
+    ScriptedPrompter() : RecordingPrompter(app::Answer::No) {}
 };
 
 } // namespace lumo::test
