@@ -96,10 +96,8 @@ void jsonValue(JsonWriter& json, const store::Value& value)
                 json.integer(static_cast<std::int64_t>(v));
             } else if constexpr (std::is_same_v<T, store::DateTime>) {
                 json.beginObject();
-                json.key("iso");
-                json.text(store::ole::isoText(v.days));
-                json.key("days");
-                json.real(v.days);
+                json.textMember("iso", store::ole::isoText(v.days));
+                json.realMember("days", v.days);
                 json.endObject();
             } else if constexpr (std::is_same_v<T, store::SubPointer>) {
                 json.integer(v.address);
@@ -141,48 +139,31 @@ void writeJsonHeader(JsonWriter& json, const std::string& file, const RawHeader&
 {
     const auto& h = raw.header;
     json.beginObject();
-    json.key("file");
-    json.text(file);
+    json.textMember("file", file);
     json.key("header");
     json.beginObject();
-    json.key("magic");
-    json.text(raw.magic);
-    json.key("version");
-    json.integer(h.version);
-    json.key("created");
-    json.text(store::ole::isoText(h.created));
-    json.key("createdDays");
-    json.real(h.created);
-    json.key("recordCount");
-    json.integer(h.count);
-    json.key("nextId");
-    json.integer(h.nextId);
-    json.key("recordSize");
-    json.integer(h.recordSize);
-    json.key("dataStart");
-    json.integer(static_cast<std::int64_t>(rf.dataStart()));
-    json.key("fieldCount");
-    json.integer(raw.fieldCount);
-    json.key("password");
-    json.boolean(password);
+    json.textMember("magic", raw.magic);
+    json.integerMember("version", h.version);
+    json.textMember("created", store::ole::isoText(h.created));
+    json.realMember("createdDays", h.created);
+    json.integerMember("recordCount", h.count);
+    json.integerMember("nextId", h.nextId);
+    json.integerMember("recordSize", h.recordSize);
+    json.integerMember("dataStart", static_cast<std::int64_t>(rf.dataStart()));
+    json.integerMember("fieldCount", raw.fieldCount);
+    json.booleanMember("password", password);
     json.endObject();
     json.key("fields");
     json.beginArray();
     for (std::size_t i = 0; i < rf.fields().size(); ++i) {
         const FieldInfo& f = rf.fields()[i];
         json.beginObject();
-        json.key("number");
-        json.integer(static_cast<std::int64_t>(i + 1));
-        json.key("name");
-        json.text(text::gbkToUtf8(f.name));
-        json.key("type");
-        json.text(typeName(f.type));
-        json.key("offset");
-        json.integer(f.offset);
-        json.key("size");
-        json.integer(f.size);
-        json.key("width");
-        json.integer(f.width);
+        json.integerMember("number", static_cast<std::int64_t>(i + 1));
+        json.textMember("name", text::gbkToUtf8(f.name));
+        json.textMember("type", typeName(f.type));
+        json.integerMember("offset", f.offset);
+        json.integerMember("size", f.size);
+        json.integerMember("width", f.width);
         json.endObject();
     }
     json.endArray();

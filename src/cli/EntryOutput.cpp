@@ -124,10 +124,8 @@ void printListingJson(const Listing& l)
 {
     JsonWriter json(std::cout);
     json.beginObject();
-    json.key("view");
-    json.text(l.viewName);
-    json.key("caption");
-    json.text(l.caption);
+    json.textMember("view", l.viewName);
+    json.textMember("caption", l.caption);
     json.key("rows");
     json.beginArray();
     for (const ledger::EntryRow& row : l.list.rows()) {
@@ -137,10 +135,8 @@ void printListingJson(const Listing& l)
         for (const std::string& cell : row.cells)
             json.text(text::gbkToUtf8(cell));
         json.endArray();
-        json.key("checked");
-        json.boolean(row.checked);
-        json.key("rowData");
-        json.integer(row.rowData);
+        json.booleanMember("checked", row.checked);
+        json.integerMember("rowData", row.rowData);
         json.endObject();
     }
     json.endArray();
@@ -148,8 +144,7 @@ void printListingJson(const Listing& l)
     json.beginObject();
     const std::array<std::string_view, 3> keys = {"income", "expense", "balance"};
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        json.key(keys[i]);
-        json.text(l.totals[i]);
+        json.textMember(keys[i], l.totals[i]);
     }
     json.endObject();
     json.key("status");

@@ -30,6 +30,28 @@ public:
     void boolean(bool v);
     void null();
 
+    // A key and its value, inside an object.
+    void textMember(std::string_view name, std::string_view utf8)
+    {
+        key(name);
+        text(utf8);
+    }
+    void integerMember(std::string_view name, std::int64_t v)
+    {
+        key(name);
+        integer(v);
+    }
+    void realMember(std::string_view name, double v)
+    {
+        key(name);
+        real(v);
+    }
+    void booleanMember(std::string_view name, bool v)
+    {
+        key(name);
+        boolean(v);
+    }
+
     // A JSON string literal: quotes, backslashes and control characters escaped, and every byte
     // that is not part of valid UTF-8 replaced by U+FFFD, so the output is always valid JSON.
     static std::string quote(std::string_view utf8);

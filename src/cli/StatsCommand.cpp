@@ -51,14 +51,12 @@ void printJson(int year, const stats::YearlyTotals& totals, const stats::ValueAx
 {
     JsonWriter json(std::cout);
     json.beginObject();
-    json.key("year");
-    json.integer(year);
+    json.integerMember("year", year);
     json.key("series");
     json.beginArray();
     for (const Series s : kSeries) {
         json.beginObject();
-        json.key("name");
-        json.text(stats::seriesName(s));
+        json.textMember("name", stats::seriesName(s));
         json.key("values");
         json.beginArray();
         for (int m = 0; m < 12; ++m)
@@ -69,14 +67,10 @@ void printJson(int year, const stats::YearlyTotals& totals, const stats::ValueAx
     json.endArray();
     json.key("axis");
     json.beginObject();
-    json.key("min");
-    json.real(axis.min);
-    json.key("max");
-    json.real(axis.max);
-    json.key("step");
-    json.real(axis.step());
-    json.key("divisions");
-    json.integer(axis.divisions);
+    json.realMember("min", axis.min);
+    json.realMember("max", axis.max);
+    json.realMember("step", axis.step());
+    json.integerMember("divisions", axis.divisions);
     json.endObject();
     json.endObject();
     std::cout << '\n';
