@@ -40,10 +40,10 @@ public:
     // the grid and sets the column widths.
     void build(PrintGrid& grid, PrintSettings& settings) const;
 
+private:
     // The widths the columns take from their texts, before the leftover width is shared.
     std::vector<int> textWidths(const PrintGrid& grid) const;
 
-private:
     const ledger::EntryList& m_list;
     std::vector<std::string> m_titles;
     std::vector<int> m_pixelWidths;
