@@ -1,6 +1,7 @@
 #include "data/DataFiles.h"
 
 #include "data/Schema.h"
+#include "store/NewFile.h"
 #include "store/PlatformFile.h"
 #include "text/GbkCodec.h"
 
@@ -89,17 +90,11 @@ bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataF
 {
     const std::string path = dataFilePath(runDir, file);
     if (store::fileExists(path)) return true;
-    if (!store.create(path, schema(file))) return false;
-
-    store::RecordFile* before = store.current();
-    if (store.open(path)) {
-        store.setPassword(kFilePassword);
-        if (file == DataFile::User) store.addRecord({text::gbk("admin"), text::gbk("ormib")});
-        store.close();
-    }
-    for (const auto& f : store.openFiles())
-        if (f.get() == before) store.select(f->fullPath());
-    return true;
+    std::vector<std::vector<store::Value>> first;
+    if (file == DataFile::User) first.push_back({text::gbk("admin"), text::gbk("ormib")});
+    const int rc = store::makeNewFile(store, path, schema(file), kFilePassword, first);
+    if (rc != 0) store.setLastError(rc);
+    return rc == 0;
 }
 
 std::vector<std::string> textColumn(store::RecordStore& store, const std::string& field)

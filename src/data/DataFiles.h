@@ -35,10 +35,10 @@ const std::vector<store::FieldDef>& schema(DataFile file);
 // Creates the data folder; an existing folder is fine. False when it cannot be made.
 bool makeDataFolder(const std::string& runDir);
 
-// When the file does not exist: creates it, opens it without a password, gives it the file
-// password and closes it; the user file also receives its first account "admin"/"ormib". False
-// only when the file had to be created and could not be. The store's current file afterwards is
-// the one current before.
+// When the file does not exist: makes it whole under a temporary name (created, given the file
+// password, the user file with its first account "admin"/"ormib"), then puts it in place. False
+// only when the file had to be made and could not be; the store's last error tells why. The
+// store's current file afterwards is the one current before.
 bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataFile file);
 
 // Every value of a text field of the current file, in record order, read with one scan; nothing

@@ -17,6 +17,7 @@ public:
     int lock(PlatformFile& file, std::uint64_t offset, std::uint64_t length, int waitMs);
     int unlock(PlatformFile& file, std::uint64_t offset, std::uint64_t length);
     bool isHeld(std::uint64_t offset, std::uint64_t length) const;
+    bool empty() const { return m_counts.empty(); }
     void clear() { m_counts.clear(); }
 
 private:

@@ -22,11 +22,11 @@ int MemoFile::create(const std::string& path, double created)
     h.created = created;
     std::uint8_t block[kBlockSize];
     encodeMemoHeader(h, block);
-    return f.writeAt(0, block, kBlockSize) == 0 ? 0 : err::MemoCreateFailed;
+    return f.writeAt(0, block, kBlockSize) == 0 && f.sync() == 0 ? 0 : err::MemoCreateFailed;
 }
 
 int MemoFile::open(const std::string& path, bool readOnly, std::string_view password,
-                   std::int32_t dataVersion)
+                   std::int32_t dataVersion, std::int32_t* blocksLost)
 {
     if (m_file.raw().open(path, readOnly ? PlatformFile::Mode::Read : PlatformFile::Mode::ReadWrite) != 0)
         return err::MemoOpenFailed;
@@ -37,10 +37,11 @@ int MemoFile::open(const std::string& path, bool readOnly, std::string_view pass
         return err::MemoOpenFailed;
     if (h.version != dataVersion) return err::MemoVersionMismatch;
     std::uint64_t length = 0;
-    if (m_file.raw().size(&length) != 0) return err::MemoOpenFailed;
+    if (m_file.size(&length) != 0) return err::MemoOpenFailed;
     const std::uint64_t present = length / kBlockSize;
     if (present < static_cast<std::uint64_t>(h.blockCount)) {
         if (readOnly) return err::MemoDamaged;
+        if (blocksLost) *blocksLost = h.blockCount - static_cast<std::int32_t>(present);
         h.blockCount = static_cast<std::int32_t>(present);
         if (h.freeCount >= h.blockCount) h.freeCount = 0;
         if (h.firstFree >= h.blockCount) h.firstFree = 0;
@@ -253,7 +254,7 @@ int MemoFile::trimFreeTail(MemoHeader& h)
     h.freeCount = static_cast<std::int32_t>(links.size());
     if (h.freeCount == 0) h.firstFree = 0;
     if (h.blockCount != oldCount)
-        return m_file.raw().truncate(static_cast<std::uint64_t>(h.blockCount) * kBlockSize);
+        return m_file.truncate(static_cast<std::uint64_t>(h.blockCount) * kBlockSize);
     return 0;
 }
 

@@ -17,7 +17,10 @@ class MemoFile
 public:
     static int create(const std::string& path, double created);
 
-    int open(const std::string& path, bool readOnly, std::string_view password, std::int32_t dataVersion);
+    // A header that counts more blocks than the file holds is lowered (unless read-only);
+    // *blocksLost receives how many it lost.
+    int open(const std::string& path, bool readOnly, std::string_view password, std::int32_t dataVersion,
+             std::int32_t* blocksLost = nullptr);
     void close() { m_file.raw().close(); }
     CipheredFile& file() { return m_file; }
 

@@ -1,6 +1,7 @@
 #include "store/PlatformFile.h"
 
 #include "store/ErrorCode.h"
+#include "store/FaultPlan.h"
 
 #include <filesystem>
 #include <system_error>
@@ -106,6 +107,8 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
 int PlatformFile::open(const std::string& path, Mode mode, Share share)
 {
     close();
+    if (const int rc = mode == Mode::CreateWrite ? fault::beforeChange() : fault::beforeIo(); rc != 0)
+        return rc;
     const std::wstring name = toNativePath(path).wstring();
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;
@@ -145,6 +148,7 @@ bool PlatformFile::isOpen() const
 int PlatformFile::readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* got)
 {
     *got = 0;
+    if (const int rc = fault::beforeIo(); rc != 0) return rc;
     auto* p = static_cast<char*>(buffer);
     while (*got < n) {
         OVERLAPPED ov{};
@@ -166,6 +170,17 @@ int PlatformFile::readAt(std::uint64_t offset, void* buffer, std::size_t n, std:
 
 int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n)
 {
+    bool partial = false;
+    if (const int rc = fault::beforeChange(&partial); rc != 0) {
+        // A crash in the middle of a write leaves its first half on the disk.
+        if (partial && n > 1) writeBytes(offset, buffer, n / 2);
+        return rc;
+    }
+    return writeBytes(offset, buffer, n);
+}
+
+int PlatformFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t n)
+{
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < n) {
@@ -183,6 +198,7 @@ int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t 
 
 int PlatformFile::size(std::uint64_t* length)
 {
+    if (const int rc = fault::beforeIo(); rc != 0) return rc;
     LARGE_INTEGER s;
     if (!GetFileSizeEx(m_handle, &s)) return fileError(GetLastError());
     *length = static_cast<std::uint64_t>(s.QuadPart);
@@ -191,6 +207,7 @@ int PlatformFile::size(std::uint64_t* length)
 
 int PlatformFile::truncate(std::uint64_t length)
 {
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
     FILE_END_OF_FILE_INFO info;
     info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
     if (!SetFileInformationByHandle(m_handle, FileEndOfFileInfo, &info, sizeof info))
@@ -198,8 +215,16 @@ int PlatformFile::truncate(std::uint64_t length)
     return 0;
 }
 
+int PlatformFile::sync()
+{
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
+    if (!FlushFileBuffers(m_handle)) return fileError(GetLastError());
+    return 0;
+}
+
 int PlatformFile::tryLock(std::uint64_t offset, std::uint64_t length)
 {
+    if (const int rc = fault::beforeIo(); rc != 0) return rc;
     OVERLAPPED ov{};
     ov.Offset = static_cast<DWORD>(offset);
     ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -235,6 +260,8 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
 int PlatformFile::open(const std::string& path, Mode mode, Share)
 {
     close();
+    if (const int rc = mode == Mode::CreateWrite ? fault::beforeChange() : fault::beforeIo(); rc != 0)
+        return rc;
     const std::string name = toNativePath(path).string();
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -271,6 +298,7 @@ bool PlatformFile::isOpen() const
 int PlatformFile::readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* got)
 {
     *got = 0;
+    if (const int rc = fault::beforeIo(); rc != 0) return rc;
     auto* p = static_cast<char*>(buffer);
     while (*got < n) {
         const ssize_t r = ::pread(m_fd, p + *got, n - *got, static_cast<off_t>(offset + *got));
@@ -285,6 +313,17 @@ int PlatformFile::readAt(std::uint64_t offset, void* buffer, std::size_t n, std:
 }
 
 int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n)
+{
+    bool partial = false;
+    if (const int rc = fault::beforeChange(&partial); rc != 0) {
+        // A crash in the middle of a write leaves its first half on the disk.
+        if (partial && n > 1) writeBytes(offset, buffer, n / 2);
+        return rc;
+    }
+    return writeBytes(offset, buffer, n);
+}
+
+int PlatformFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t n)
 {
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
@@ -302,6 +341,7 @@ int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t 
 
 int PlatformFile::size(std::uint64_t* length)
 {
+    if (const int rc = fault::beforeIo(); rc != 0) return rc;
     struct stat st
     {
     };
@@ -312,7 +352,17 @@ int PlatformFile::size(std::uint64_t* length)
 
 int PlatformFile::truncate(std::uint64_t length)
 {
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
     while (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) return fileError(errno);
+    }
+    return 0;
+}
+
+int PlatformFile::sync()
+{
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
+    while (::fsync(m_fd) != 0) {
         if (errno != EINTR) return fileError(errno);
     }
     return 0;
@@ -341,6 +391,7 @@ int setLock(int fd, short type, std::uint64_t offset, std::uint64_t length)
 
 int PlatformFile::tryLock(std::uint64_t offset, std::uint64_t length)
 {
+    if (const int rc = fault::beforeIo(); rc != 0) return rc;
     return setLock(m_fd, m_writable ? F_WRLCK : F_RDLCK, offset, length);
 }
 
@@ -365,5 +416,82 @@ bool fileExists(const std::string& path)
     std::error_code ec;
     return std::filesystem::is_regular_file(toNativePath(path), ec);
 }
+
+std::string folderOf(const std::string& path)
+{
+    const std::u8string s = toNativePath(path).parent_path().u8string();
+    return s.empty() ? std::string(".") : std::string(s.begin(), s.end());
+}
+
+#ifdef _WIN32
+
+int renameFile(const std::string& from, const std::string& to, bool replace)
+{
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExW(toNativePath(from).wstring().c_str(), toNativePath(to).wstring().c_str(), flags)) {
+        const DWORD e = GetLastError();
+        return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? err::AccessDenied : fileError(e);
+    }
+    return 0;
+}
+
+int removeFile(const std::string& path)
+{
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
+    if (!DeleteFileW(toNativePath(path).wstring().c_str())) {
+        const DWORD e = GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) return fileError(e);
+    }
+    return 0;
+}
+
+int syncFolder(const std::string&)
+{
+    // NTFS keeps its folder entries in its own log; MoveFileEx above writes through.
+    return fault::beforeChange();
+}
+
+#else
+
+int renameFile(const std::string& from, const std::string& to, bool replace)
+{
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
+    const std::string a = toNativePath(from).string();
+    const std::string b = toNativePath(to).string();
+    if (replace) return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : fileError(errno);
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return err::AccessDenied;
+    if (errno != EINVAL && errno != ENOSYS) return fileError(errno);
+    // A file system without the no-replace rename: a new link fails when the target exists.
+    if (::link(a.c_str(), b.c_str()) != 0) return errno == EEXIST ? err::AccessDenied : fileError(errno);
+    ::unlink(a.c_str());
+    return 0;
+}
+
+int removeFile(const std::string& path)
+{
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
+    if (::unlink(toNativePath(path).string().c_str()) != 0 && errno != ENOENT) return fileError(errno);
+    return 0;
+}
+
+int syncFolder(const std::string& folder)
+{
+    if (const int rc = fault::beforeChange(); rc != 0) return rc;
+    const int fd = ::open(toNativePath(folder).string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fileError(errno);
+    int rc = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // Some file systems cannot sync a folder; their entries are as durable as they get.
+        if (errno != EINVAL && errno != EBADF) rc = fileError(errno);
+        break;
+    }
+    ::close(fd);
+    return rc;
+}
+
+#endif
 
 } // namespace lumo::store

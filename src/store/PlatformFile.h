@@ -46,6 +46,8 @@ public:
     int writeAt(std::uint64_t offset, const void* buffer, std::size_t n);
     int size(std::uint64_t* length);
     int truncate(std::uint64_t length);
+    // Waits until everything written so far is on the disk (fsync, FlushFileBuffers).
+    int sync();
 
     // Takes a lock on a byte range without waiting: LockViolation when another open file holds an
     // overlapping lock. Files opened for writing take exclusive locks, read-only files shared ones.
@@ -53,6 +55,8 @@ public:
     int unlock(std::uint64_t offset, std::uint64_t length);
 
 private:
+    int writeBytes(std::uint64_t offset, const void* buffer, std::size_t n);
+
 #ifdef _WIN32
     void* m_handle = reinterpret_cast<void*>(-1);
 #else
@@ -64,5 +68,16 @@ private:
 // The absolute, normalised form of a path; either separator may be used in the input.
 std::string fullPath(const std::string& path);
 bool fileExists(const std::string& path);
+// The folder part of a path ("." when it has none).
+std::string folderOf(const std::string& path);
+
+// Renames a file. Without replace it fails, leaving both names as they were, when the target
+// exists (AccessDenied); with replace an existing target is replaced in one step.
+int renameFile(const std::string& from, const std::string& to, bool replace);
+// Removes a file; a file that is not there is no error.
+int removeFile(const std::string& path);
+// Makes the folder's entries (files created, renamed or removed in it) durable on the disk. A
+// no-op where the system has no such call.
+int syncFolder(const std::string& folder);
 
 } // namespace lumo::store

@@ -125,17 +125,57 @@ int RecordFile::encodeValues(const std::vector<Value>& values, std::uint8_t* rec
     return 0;
 }
 
+RecordFile::Change::Change(RecordFile& file)
+    : m_file(file), m_transaction(file.m_journalPath, file.m_data.raw(),
+                                  file.m_memo ? &file.m_memo->file().raw() : nullptr, file.m_memoPath)
+{
+    m_file.m_data.attach(&m_transaction, Transaction::kData);
+    attachMemo();
+}
+
+void RecordFile::Change::attachMemo()
+{
+    if (!m_file.m_memo) return;
+    m_transaction.setMemo(&m_file.m_memo->file().raw());
+    m_file.m_memo->file().attach(&m_transaction, Transaction::kMemo);
+}
+
+RecordFile::Change::~Change()
+{
+    m_file.m_data.attach(nullptr, 0);
+    if (m_file.m_memo) m_file.m_memo->file().attach(nullptr, 0);
+}
+
+int RecordFile::recover()
+{
+    if (!fileExists(m_journalPath)) return 0;
+    if (m_data.raw().isWritable())
+        return rollBack(m_journalPath, m_data.raw(), m_memo ? &m_memo->file().raw() : nullptr, m_memoPath);
+    // A file opened for reading only is put right through a handle of its own.
+    PlatformFile writable;
+    if (const int rc = writable.open(m_fullPath, PlatformFile::Mode::ReadWrite); rc != 0) return rc;
+    return rollBack(m_journalPath, writable, nullptr, m_memoPath);
+}
+
 int RecordFile::lockWhole(ScopedLock& lock, int waitMs)
 {
-    if (!m_takesLocks) return 0;
-    if (const int rc = m_locks.lock(m_data.raw(), 0, kWholeFileLength, waitMs); rc != 0) return rc;
-    lock = ScopedLock(&m_locks, &m_data.raw(), 0, kWholeFileLength);
-    return 0;
+    const bool first = m_locks.empty();
+    if (m_takesLocks && !m_locks.isHeld(0, kWholeFileLength)) {
+        if (const int rc = m_locks.lock(m_data.raw(), 0, kWholeFileLength, waitMs); rc != 0) return rc;
+        lock = ScopedLock(&m_locks, &m_data.raw(), 0, kWholeFileLength);
+    }
+    return first ? recover() : 0;
 }
 
 int RecordFile::lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs)
 {
-    if (!m_takesLocks || m_locks.isHeld(0, kWholeFileLength)) return 0;
+    if (!m_takesLocks) return m_locks.empty() ? recover() : 0;
+    if (m_locks.isHeld(0, kWholeFileLength)) return 0;
+    if (m_locks.empty() && fileExists(m_journalPath)) {
+        // A change was left unfinished: it is rolled back before anything is read.
+        ScopedLock whole;
+        if (const int rc = lockWhole(whole, waitMs); rc != 0) return rc;
+    }
     if (const int rc = m_locks.lock(m_data.raw(), offset, 1, waitMs); rc != 0) return rc;
     lock = ScopedLock(&m_locks, &m_data.raw(), offset, 1);
     return 0;
@@ -143,9 +183,13 @@ int RecordFile::lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs)
 
 int RecordFile::readCount(std::int32_t* count)
 {
-    const int rc = m_data.readInt32(kOffCount, count, err::CountReadFailed);
-    if (rc == 0 && *count < 0) *count = 0;
-    return rc;
+    if (const int rc = m_data.readInt32(kOffCount, count, err::CountReadFailed); rc != 0) return rc;
+    std::uint64_t length = 0;
+    if (const int rc = m_data.size(&length); rc != 0) return rc;
+    const std::uint64_t whole =
+        length > m_dataStart ? (length - m_dataStart) / static_cast<std::uint64_t>(m_recordSize) : 0;
+    *count = static_cast<std::int32_t>(std::clamp<std::int64_t>(*count, 0, static_cast<std::int64_t>(whole)));
+    return 0;
 }
 
 } // namespace lumo::store

@@ -2,6 +2,7 @@
 
 #include "store/CipheredFile.h"
 #include "store/FileFormat.h"
+#include "store/Journal.h"
 #include "store/LockTable.h"
 #include "store/MemoFile.h"
 #include "store/Value.h"
@@ -28,6 +29,19 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     bool hasMemo() const { return m_memo != nullptr; }
 
+    // What open repaired: a data file whose length disagreed with its record count (a torn
+    // record, a surplus tail, a count beyond the records present) is cut to its whole records, and
+    // a memo file's header that counts blocks the file lacks is lowered.
+    struct Repair
+    {
+        std::int64_t recordsBefore = 0; // the header's count
+        std::int64_t recordsAfter = 0;  // the whole records kept
+        std::uint64_t bytesCut = 0;     // 0: the data file needed no repair
+        std::int32_t memoBlocksLost = 0;
+        bool any() const { return bytesCut != 0 || memoBlocksLost != 0; }
+    };
+    const Repair& repair() const { return m_repair; }
+
     // The 0-based index of a field by name (ASCII letters compared case-insensitively), or -1.
     int fieldIndex(std::string_view name) const;
 
@@ -41,9 +55,26 @@ public:
     // without a value are left as they are.
     int encodeValues(const std::vector<Value>& values, std::uint8_t* record);
 
+    // One atomic change of the file's data and memo files: while it lives, their reads and writes
+    // go through a journaled transaction; without commit() nothing of it stays.
+    class Change
+    {
+    public:
+        explicit Change(RecordFile& file);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+        // Routes the memo file through the change too, once it is open.
+        void attachMemo();
+        int commit() { return m_transaction.commit(); }
+
+    private:
+        RecordFile& m_file;
+        Transaction m_transaction;
+    };
+
 private:
     friend class RecordStore;
-    friend class RecordFileOpener;
 
     std::uint64_t recordOffset(std::int64_t index) const
     {
@@ -51,16 +82,24 @@ private:
     }
 
     // Locks. None are taken when the file was opened without sharing; while the whole file is
-    // locked, header and record locks are not taken either.
+    // locked, header and record locks are not taken either. The first lock an operation takes
+    // also rolls back a change that another process left unfinished (a journal beside the file),
+    // under the whole-file lock, so no operation ever reads a half-changed file.
     int lockWhole(ScopedLock& lock, int waitMs = 0);
     int lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs = 0);
+    // Rolls back a left-over journal; the caller holds the whole-file lock.
+    int recover();
 
-    // The header's record count and next id, read from the file every time.
+    // The header's record count, read from the file every time and held to the whole records the
+    // file holds, so a damaged or hostile count never sends a read or write past the end.
     int readCount(std::int32_t* count);
 
     std::string m_fullPath;
     std::string m_baseName;
     std::string m_alias;
+    std::string m_journalPath;
+    std::string m_memoPath;
+    Repair m_repair;
     CipheredFile m_data;
     std::unique_ptr<MemoFile> m_memo;
     std::vector<format::FieldInfo> m_fields;

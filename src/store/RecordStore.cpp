@@ -27,8 +27,9 @@ std::int64_t batchRecords(std::int32_t recordSize)
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(kBatchBytes) / recordSize);
 }
 
-// Deciphers [4, end) of a file with one password and enciphers it with another.
-int reencipher(PlatformFile& file, std::string_view oldPassword, std::string_view newPassword)
+// Deciphers [4, end) of a file with one password and enciphers it with another. The bytes go
+// through the file's transaction as they are on the disk.
+int reencipher(CipheredFile& file, std::string_view oldPassword, std::string_view newPassword)
 {
     std::optional<PageCipher> oldCipher, newCipher;
     if (!oldPassword.empty()) oldCipher.emplace(oldPassword);
@@ -39,10 +40,10 @@ int reencipher(PlatformFile& file, std::string_view oldPassword, std::string_vie
     for (std::uint64_t at = 4; at < length; at += kReencipherStep) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kReencipherStep, length - at));
         std::size_t got = 0;
-        if (file.readAt(at, buffer.data(), n, &got) != 0 || got != n) return err::PasswordChangeFailed;
+        if (file.readPlain(at, buffer.data(), n, &got) != 0 || got != n) return err::PasswordChangeFailed;
         if (oldCipher) oldCipher->apply(at, buffer.data(), n);
         if (newCipher) newCipher->apply(at, buffer.data(), n);
-        if (file.writeAt(at, buffer.data(), n) != 0) return err::PasswordChangeFailed;
+        if (file.writePlain(at, buffer.data(), n) != 0) return err::PasswordChangeFailed;
     }
     return 0;
 }
@@ -104,45 +105,50 @@ RecordFile* RecordStore::requireCurrent()
 
 bool RecordStore::create(const std::string& fileName, const std::vector<FieldDef>& fields)
 {
-    if (fileName.empty()) return fail(err::FileNotFound);
-    std::vector<FieldDef> defs;
-    for (const FieldDef& f : fields) {
-        if (f.name.empty()) break;
-        defs.push_back(f);
-    }
-    if (defs.empty()) return fail(err::NoFields);
-    for (const FieldDef& f : defs) {
-        if (!isValidFieldName(f.name)) return fail(err::BadFieldName);
-        if (!isValidFieldType(f.type)) return fail(err::BadFieldType);
-        if (f.type == static_cast<std::int32_t>(FieldType::Text) && (f.width < 1 || f.width > kMaxTextWidth))
-            return fail(err::BadFieldWidth);
-    }
-    for (std::size_t i = 0; i < defs.size(); ++i)
-        for (std::size_t j = i + 1; j < defs.size(); ++j)
-            if (text::equalsIgnoreAsciiCase(defs[i].name, defs[j].name)) return fail(err::DuplicateFieldName);
+    return guarded(false, [&] {
+        if (fileName.empty()) return fail(err::FileNotFound);
+        std::vector<FieldDef> defs;
+        for (const FieldDef& f : fields) {
+            if (f.name.empty()) break;
+            defs.push_back(f);
+        }
+        if (defs.empty()) return fail(err::NoFields);
+        for (const FieldDef& f : defs) {
+            if (!isValidFieldName(f.name)) return fail(err::BadFieldName);
+            if (!isValidFieldType(f.type)) return fail(err::BadFieldType);
+            if (f.type == static_cast<std::int32_t>(FieldType::Text) &&
+                (f.width < 1 || f.width > kMaxTextWidth))
+                return fail(err::BadFieldWidth);
+        }
+        for (std::size_t i = 0; i < defs.size(); ++i)
+            for (std::size_t j = i + 1; j < defs.size(); ++j)
+                if (text::equalsIgnoreAsciiCase(defs[i].name, defs[j].name))
+                    return fail(err::DuplicateFieldName);
 
-    std::int32_t recordSize = 0;
-    const std::vector<FieldInfo> infos = layoutFields(defs, recordSize);
-    const std::string name = withDefaultExtension(fileName);
-    const double created = ole::now();
+        std::int32_t recordSize = 0;
+        const std::vector<FieldInfo> infos = layoutFields(defs, recordSize);
+        const std::string name = withDefaultExtension(fileName);
+        const double created = ole::now();
 
-    std::vector<std::uint8_t> bytes(dataStart(static_cast<std::int32_t>(infos.size())), 0);
-    Header h;
-    std::memcpy(h.magic.data(), kMagicPlain, 4);
-    h.created = created;
-    h.recordSize = recordSize;
-    encodeHeader(h, bytes.data());
-    put(bytes.data() + kOffFieldCount, static_cast<std::int32_t>(infos.size()));
-    for (std::size_t i = 0; i < infos.size(); ++i)
-        encodeDescriptor(infos[i], bytes.data() + kOffDescriptors + i * kDescriptorSize);
+        std::vector<std::uint8_t> bytes(dataStart(static_cast<std::int32_t>(infos.size())), 0);
+        Header h;
+        std::memcpy(h.magic.data(), kMagicPlain, 4);
+        h.created = created;
+        h.recordSize = recordSize;
+        encodeHeader(h, bytes.data());
+        put(bytes.data() + kOffFieldCount, static_cast<std::int32_t>(infos.size()));
+        for (std::size_t i = 0; i < infos.size(); ++i)
+            encodeDescriptor(infos[i], bytes.data() + kOffDescriptors + i * kDescriptorSize);
 
-    PlatformFile file;
-    if (const int rc = file.open(name, PlatformFile::Mode::CreateWrite); rc != 0) return fail(rc);
-    if (const int rc = file.writeAt(0, bytes.data(), bytes.size()); rc != 0) return fail(rc);
-    file.close();
-    if (std::any_of(infos.begin(), infos.end(), [](const FieldInfo& f) { return isMemoField(f.type); }))
-        if (MemoFile::create(memoFileName(name), created) != 0) return fail(err::MemoCreateFailed);
-    return succeed();
+        PlatformFile file;
+        if (const int rc = file.open(name, PlatformFile::Mode::CreateWrite); rc != 0) return fail(rc);
+        if (const int rc = file.writeAt(0, bytes.data(), bytes.size()); rc != 0) return fail(rc);
+        if (const int rc = file.sync(); rc != 0) return fail(rc);
+        file.close();
+        if (std::any_of(infos.begin(), infos.end(), [](const FieldInfo& f) { return isMemoField(f.type); }))
+            if (MemoFile::create(memoFileName(name), created) != 0) return fail(err::MemoCreateFailed);
+        return succeed();
+    });
 }
 
 bool RecordStore::open(const std::string& fileName, std::string_view password)
@@ -153,6 +159,11 @@ bool RecordStore::open(const std::string& fileName, std::string_view password)
 }
 
 bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
+{
+    return guarded(false, [&] { return openFile(fileName, options); });
+}
+
+bool RecordStore::openFile(const std::string& fileName, const OpenOptions& options)
 {
     if (fileName.empty()) return fail(err::FileNotFound);
     if (!options.alias.empty()) {
@@ -166,6 +177,9 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
 
     auto file = std::make_unique<RecordFile>();
     RecordFile& rf = *file;
+    rf.m_fullPath = path;
+    rf.m_journalPath = journalPath(path);
+    rf.m_memoPath = memoFileName(path);
     rf.m_readOnly = options.readOnly.value_or(0) == 1;
     const int share = options.shareMode.value_or(1);
     rf.m_takesLocks = share == 1 || share == 3;
@@ -178,8 +192,11 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
         rc != 0)
         return fail(rc);
 
+    // The whole-file lock also rolls back a change left unfinished by a process that died.
     ScopedLock whole;
     if (const int rc = rf.lockWhole(whole); rc != 0) return fail(rc);
+    // The repairs below are one change: whole or not at all.
+    RecordFile::Change change(rf);
 
     // The header: magic and password first, then the counts and the field table.
     std::uint8_t head[kOffDescriptors];
@@ -202,7 +219,7 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
     if (h.version > kVersion) return fail(err::VersionTooHigh);
     const std::int32_t fieldCount = get<std::int32_t>(head + kOffFieldCount);
     std::uint64_t length = 0;
-    if (const int rc = rf.m_data.raw().size(&length); rc != 0) return fail(rc);
+    if (const int rc = rf.m_data.size(&length); rc != 0) return fail(rc);
     if (fieldCount <= 0 || dataStart(fieldCount) > length) return fail(err::NotRecordFile);
 
     std::vector<std::uint8_t> table(kDescriptorSize * static_cast<std::size_t>(fieldCount));
@@ -219,26 +236,30 @@ bool RecordStore::open(const std::string& fileName, const OpenOptions& options)
 
     // Size repair: the count follows the whole records present, and a torn or surplus tail goes.
     const std::uint64_t complete = (length - rf.m_dataStart) / static_cast<std::uint64_t>(h.recordSize);
-    if (complete < static_cast<std::uint64_t>(h.count)) {
-        if (rf.m_readOnly) return fail(err::FileSizeError);
-        if (const int rc = rf.m_data.writeInt32(kOffCount, static_cast<std::int32_t>(complete)); rc != 0)
+    const std::uint64_t kept = std::min<std::uint64_t>(complete, static_cast<std::uint64_t>(h.count));
+    if (complete < static_cast<std::uint64_t>(h.count) && rf.m_readOnly) return fail(err::FileSizeError);
+    if (!rf.m_readOnly && length != rf.recordOffset(static_cast<std::int64_t>(kept))) {
+        if (kept != static_cast<std::uint64_t>(h.count))
+            if (const int rc = rf.m_data.writeInt32(kOffCount, static_cast<std::int32_t>(kept)); rc != 0)
+                return fail(rc);
+        if (const int rc = rf.m_data.truncate(rf.recordOffset(static_cast<std::int64_t>(kept))); rc != 0)
             return fail(rc);
-        if (const int rc = rf.m_data.raw().truncate(rf.recordOffset(static_cast<std::int64_t>(complete)));
-            rc != 0)
-            return fail(rc);
-    } else if (!rf.m_readOnly && length > rf.recordOffset(h.count)) {
-        if (const int rc = rf.m_data.raw().truncate(rf.recordOffset(h.count)); rc != 0) return fail(rc);
+        rf.m_repair.recordsBefore = h.count;
+        rf.m_repair.recordsAfter = static_cast<std::int64_t>(kept);
+        rf.m_repair.bytesCut = length - rf.recordOffset(static_cast<std::int64_t>(kept));
     }
 
     if (std::any_of(rf.m_fields.begin(), rf.m_fields.end(),
                     [](const FieldInfo& f) { return isMemoField(f.type); })) {
         rf.m_memo = std::make_unique<MemoFile>();
-        if (const int rc = rf.m_memo->open(memoFileName(name), rf.m_readOnly, options.password, h.version);
+        change.attachMemo();
+        if (const int rc = rf.m_memo->open(memoFileName(name), rf.m_readOnly, options.password, h.version,
+                                           &rf.m_repair.memoBlocksLost);
             rc != 0)
             return fail(rc);
     }
+    if (const int rc = change.commit(); rc != 0) return fail(rc);
 
-    rf.m_fullPath = path;
     rf.m_baseName = baseName(name);
     rf.m_alias = options.alias;
     rf.m_current = 0;
@@ -282,14 +303,16 @@ bool RecordStore::select(std::string_view name)
 
 std::int32_t RecordStore::recordCount()
 {
-    RecordFile* file = requireCurrent();
-    if (!file) return 0;
-    ScopedLock lock;
-    if (const int rc = file->lockByte(kOffCount, lock, kCountLockWaitMs); rc != 0) return fail(rc), 0;
-    std::int32_t count = 0;
-    if (file->readCount(&count) != 0) return fail(err::CountReadFailed), 0;
-    succeed();
-    return count;
+    return guarded(std::int32_t{0}, [&]() -> std::int32_t {
+        RecordFile* file = requireCurrent();
+        if (!file) return 0;
+        ScopedLock lock;
+        if (const int rc = file->lockByte(kOffCount, lock, kCountLockWaitMs); rc != 0) return fail(rc), 0;
+        std::int32_t count = 0;
+        if (file->readCount(&count) != 0) return fail(err::CountReadFailed), 0;
+        succeed();
+        return count;
+    });
 }
 
 bool RecordStore::goTo(std::int64_t number)
@@ -336,120 +359,147 @@ bool RecordStore::checkValues(const RecordFile& file, const std::vector<Value>& 
     return true;
 }
 
-bool RecordStore::addRecord(const std::vector<Value>& values)
+bool RecordStore::change(RecordFile& file, const std::function<int()>& body)
 {
-    RecordFile* file = requireCurrent();
-    if (!file || !checkValues(*file, values)) return false;
-    ScopedLock countLock;
-    if (const int rc = file->lockByte(kOffCount, countLock); rc != 0) return fail(rc);
-    std::uint8_t counts[8];
-    if (file->m_data.readExact(kOffCount, counts, 8, err::CountReadFailed) != 0)
-        return fail(err::CountReadFailed);
-    const std::int32_t count = std::max(0, get<std::int32_t>(counts));
-    const std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
-    if (count == INT32_MAX || nextId == INT32_MAX) return fail(err::DiskFull);
-
-    ScopedLock slotLock;
-    if (const int rc = file->lockByte(file->recordOffset(count), slotLock); rc != 0) return fail(rc);
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize), 0);
-    put(record.data(), nextId);
-    if (const int rc = file->encodeValues(values, record.data()); rc != 0) return fail(rc);
-    if (const int rc = file->m_data.write(file->recordOffset(count), record.data(), record.size()); rc != 0)
+    const std::int64_t current = file.m_current;
+    int rc = 0;
+    {
+        ScopedLock whole;
+        rc = file.lockWhole(whole);
+        if (rc == 0) {
+            RecordFile::Change change(file);
+            rc = body();
+            if (rc == 0) rc = change.commit();
+        }
+    }
+    if (rc != 0) {
+        file.m_current = current;
         return fail(rc);
-    put(counts, count + 1);
-    put(counts + 4, nextId + 1);
-    if (const int rc = file->m_data.write(kOffCount, counts, 8); rc != 0) return fail(rc);
-    file->m_current = count;
+    }
     return succeed();
 }
 
-int RecordStore::lockCurrentRecord(RecordFile& file, ScopedLock& lock)
+bool RecordStore::addRecord(const std::vector<Value>& values)
+{
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file || !checkValues(*file, values)) return false;
+        return change(*file, [&] {
+            std::uint8_t counts[8];
+            if (file->m_data.readExact(kOffCount, counts, 8, err::CountReadFailed) != 0)
+                return err::CountReadFailed;
+            // A negative count is a damaged header: taken as 0 it would put the new record over
+            // the first one, so nothing is written.
+            if (get<std::int32_t>(counts) < 0) return err::NotRecordFile;
+            std::int32_t count = 0;
+            if (file->readCount(&count) != 0) return err::CountReadFailed;
+            const std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
+            if (count == INT32_MAX || nextId == INT32_MAX) return err::DiskFull;
+
+            std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize), 0);
+            put(record.data(), nextId);
+            if (const int rc = file->encodeValues(values, record.data()); rc != 0) return rc;
+            if (const int rc = file->m_data.write(file->recordOffset(count), record.data(), record.size());
+                rc != 0)
+                return rc;
+            // Whatever lay past the records (a tail the count did not cover) goes.
+            if (const int rc = file->m_data.truncate(file->recordOffset(count + 1)); rc != 0) return rc;
+            put(counts, count + 1);
+            put(counts + 4, nextId + 1);
+            if (const int rc = file->m_data.write(kOffCount, counts, 8); rc != 0) return rc;
+            file->m_current = count;
+            return 0;
+        });
+    });
+}
+
+int RecordStore::readCurrentRecord(RecordFile& file, std::vector<std::uint8_t>& record)
 {
     std::int32_t count = 0;
     if (file.readCount(&count) != 0) return err::CountReadFailed;
     if (file.m_current < 0 || file.m_current >= count) return err::NoCurrentRecord;
-    return file.lockByte(file.recordOffset(file.m_current), lock);
+    record.resize(static_cast<std::size_t>(file.m_recordSize));
+    return file.m_data.readExact(file.recordOffset(file.m_current), record.data(), record.size(),
+                                 err::RecordReadFailed);
 }
 
 bool RecordStore::modifyRecord(const std::vector<Value>& values)
 {
-    RecordFile* file = requireCurrent();
-    if (!file || !checkValues(*file, values)) return false;
-    ScopedLock lock;
-    const std::int64_t at = file->m_current;
-    if (const int rc = lockCurrentRecord(*file, lock); rc != 0) return fail(rc);
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize));
-    if (const int rc = file->m_data.readExact(file->recordOffset(at), record.data(), record.size(),
-                                              err::RecordReadFailed);
-        rc != 0)
-        return fail(rc);
-    if (const int rc = file->encodeValues(values, record.data()); rc != 0) return fail(rc);
-    if (const int rc = file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4);
-        rc != 0)
-        return fail(rc);
-    return succeed();
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file || !checkValues(*file, values)) return false;
+        return change(*file, [&] {
+            std::vector<std::uint8_t> record;
+            if (const int rc = readCurrentRecord(*file, record); rc != 0) return rc;
+            if (const int rc = file->encodeValues(values, record.data()); rc != 0) return rc;
+            return file->m_data.write(file->recordOffset(file->m_current) + 4, record.data() + 4,
+                                      record.size() - 4);
+        });
+    });
 }
 
 bool RecordStore::deleteRecord()
 {
-    RecordFile* file = requireCurrent();
-    if (!file) return false;
-    ScopedLock lock;
-    const std::int64_t at = file->m_current;
-    if (const int rc = lockCurrentRecord(*file, lock); rc != 0) return fail(rc);
-    std::int32_t id = 0;
-    if (const int rc = file->m_data.readInt32(file->recordOffset(at), &id, err::RecordReadFailed); rc != 0)
-        return fail(rc);
-    if (id > 0)
-        if (const int rc = file->m_data.writeInt32(file->recordOffset(at), -id); rc != 0) return fail(rc);
-    return succeed();
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        return change(*file, [&] {
+            std::vector<std::uint8_t> record;
+            if (const int rc = readCurrentRecord(*file, record); rc != 0) return rc;
+            const std::int32_t id = get<std::int32_t>(record.data());
+            return id > 0 ? file->m_data.writeInt32(file->recordOffset(file->m_current), -id) : 0;
+        });
+    });
 }
 
 bool RecordStore::purgeDeleted()
 {
-    RecordFile* file = requireCurrent();
-    if (!file) return false;
-    file->m_current = 0;
-    ScopedLock whole;
-    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
-    std::int32_t count = 0;
-    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        file->m_current = 0;
+        return change(*file, [&] { return purge(*file); });
+    });
+}
 
-    const std::size_t size = static_cast<std::size_t>(file->m_recordSize);
-    const std::int64_t batch = batchRecords(file->m_recordSize);
+int RecordStore::purge(RecordFile& file)
+{
+    std::int32_t count = 0;
+    if (file.readCount(&count) != 0) return err::CountReadFailed;
+    const std::size_t size = static_cast<std::size_t>(file.m_recordSize);
+    const std::int64_t batch = batchRecords(file.m_recordSize);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(batch, count)) * size);
     std::int64_t kept = 0;
     for (std::int64_t start = 0; start < count; start += batch) {
         const std::int64_t n = std::min<std::int64_t>(batch, count - start);
-        if (const int rc = file->m_data.readExact(file->recordOffset(start), buffer.data(),
-                                                  static_cast<std::size_t>(n) * size, err::RecordReadFailed);
+        if (const int rc = file.m_data.readExact(file.recordOffset(start), buffer.data(),
+                                                 static_cast<std::size_t>(n) * size, err::RecordReadFailed);
             rc != 0)
-            return fail(rc);
+            return rc;
         std::int64_t live = 0;
         for (std::int64_t i = 0; i < n; ++i) {
             std::uint8_t* record = buffer.data() + static_cast<std::size_t>(i) * size;
             if (get<std::int32_t>(record) < 0) {
-                for (const FieldInfo& f : file->m_fields)
-                    if (isMemoField(f.type) && file->m_memo)
-                        file->m_memo->release(get<std::int32_t>(record + f.offset));
+                for (const FieldInfo& f : file.m_fields)
+                    if (isMemoField(f.type) && file.m_memo)
+                        if (const int rc = file.m_memo->release(get<std::int32_t>(record + f.offset));
+                            rc != 0)
+                            return rc;
                 continue;
             }
             if (live != i) std::memmove(buffer.data() + static_cast<std::size_t>(live) * size, record, size);
             ++live;
         }
         if (live > 0 && (kept != start || live != n))
-            if (const int rc = file->m_data.write(file->recordOffset(kept), buffer.data(),
-                                                  static_cast<std::size_t>(live) * size);
+            if (const int rc = file.m_data.write(file.recordOffset(kept), buffer.data(),
+                                                 static_cast<std::size_t>(live) * size);
                 rc != 0)
-                return fail(rc);
+                return rc;
         kept += live;
     }
-    if (kept != count) {
-        if (const int rc = file->m_data.writeInt32(kOffCount, static_cast<std::int32_t>(kept)); rc != 0)
-            return fail(rc);
-        if (const int rc = file->m_data.raw().truncate(file->recordOffset(kept)); rc != 0) return fail(rc);
-    }
-    return succeed();
+    if (kept == count) return 0;
+    if (const int rc = file.m_data.writeInt32(kOffCount, static_cast<std::int32_t>(kept)); rc != 0) return rc;
+    return file.m_data.truncate(file.recordOffset(kept));
 }
 
 // ---- fields ------------------------------------------------------------------------------------
@@ -496,25 +546,27 @@ Value RecordStore::readFieldBy(const Value& field)
 
 Value RecordStore::readFieldAt(RecordFile& file, int index)
 {
-    const FieldInfo& f = file.m_fields[static_cast<std::size_t>(index)];
-    int error = 0;
-    if (m_underTest.bytes) {
-        Value v = file.decodeField(f, m_underTest.bytes + f.offset, &error);
+    return guarded(Value::emptyOf(file.m_fields[static_cast<std::size_t>(index)].type), [&] {
+        const FieldInfo& f = file.m_fields[static_cast<std::size_t>(index)];
+        int error = 0;
+        if (m_underTest.bytes) {
+            Value v = file.decodeField(f, m_underTest.bytes + f.offset, &error);
+            if (error != 0) return fail(error), Value::emptyOf(f.type);
+            return succeed(), v;
+        }
+        const std::int64_t at = file.m_current;
+        if (at < 0) return fail(err::NoCurrentRecord), Value::emptyOf(f.type);
+        ScopedLock lock;
+        if (const int rc = file.lockByte(file.recordOffset(at), lock); rc != 0)
+            return fail(rc), Value::emptyOf(f.type);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));
+        if (file.m_data.readExact(file.recordOffset(at) + static_cast<std::uint64_t>(f.offset), bytes.data(),
+                                  bytes.size(), err::SeekFailed) != 0)
+            return fail(err::SeekFailed), Value::emptyOf(f.type);
+        Value v = file.decodeField(f, bytes.data(), &error);
         if (error != 0) return fail(error), Value::emptyOf(f.type);
         return succeed(), v;
-    }
-    const std::int64_t at = file.m_current;
-    if (at < 0) return fail(err::NoCurrentRecord), Value::emptyOf(f.type);
-    ScopedLock lock;
-    if (const int rc = file.lockByte(file.recordOffset(at), lock); rc != 0)
-        return fail(rc), Value::emptyOf(f.type);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));
-    if (file.m_data.readExact(file.recordOffset(at) + static_cast<std::uint64_t>(f.offset), bytes.data(),
-                              bytes.size(), err::SeekFailed) != 0)
-        return fail(err::SeekFailed), Value::emptyOf(f.type);
-    Value v = file.decodeField(f, bytes.data(), &error);
-    if (error != 0) return fail(error), Value::emptyOf(f.type);
-    return succeed(), v;
+    });
 }
 
 // ---- scans -------------------------------------------------------------------------------------
@@ -549,97 +601,109 @@ int RecordStore::forEachBatch(RecordFile& file, std::int32_t count,
 
 bool RecordStore::find(const Condition& condition)
 {
-    RecordFile* file = requireCurrent();
-    if (!file) return false;
-    ScopedLock countLock;
-    if (const int rc = file->lockByte(kOffCount, countLock); rc != 0) return fail(rc);
-    std::int32_t count = 0;
-    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
-    const std::int64_t start = std::max<std::int64_t>(file->m_current, 0);
-    if (count < 1 || start >= count) return fail(0);
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        ScopedLock countLock;
+        if (const int rc = file->lockByte(kOffCount, countLock); rc != 0) return fail(rc);
+        std::int32_t count = 0;
+        if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+        const std::int64_t start = std::max<std::int64_t>(file->m_current, 0);
+        if (count < 1 || start >= count) return fail(0);
 
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize));
-    const RecordUnderTest saved = m_underTest;
-    for (std::int64_t i = start; i < count; ++i) {
-        ScopedLock lock;
-        if (const int rc = file->lockByte(file->recordOffset(i), lock); rc != 0) return fail(rc);
-        if (const int rc = file->m_data.readExact(file->recordOffset(i), record.data(), record.size(),
-                                                  err::RecordReadFailed);
-            rc != 0)
-            return fail(rc);
-        m_underTest = {file, record.data()};
-        const bool match = condition();
-        m_underTest = saved;
-        if (match) {
-            file->m_current = i;
-            return succeed();
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize));
+        const RecordUnderTest saved = m_underTest;
+        for (std::int64_t i = start; i < count; ++i) {
+            ScopedLock lock;
+            if (const int rc = file->lockByte(file->recordOffset(i), lock); rc != 0) return fail(rc);
+            if (const int rc = file->m_data.readExact(file->recordOffset(i), record.data(), record.size(),
+                                                      err::RecordReadFailed);
+                rc != 0)
+                return fail(rc);
+            m_underTest = {file, record.data()};
+            const bool match = condition();
+            m_underTest = saved;
+            if (match) {
+                file->m_current = i;
+                return succeed();
+            }
         }
-    }
-    return fail(0);
+        return fail(0);
+    });
 }
 
 double RecordStore::sum(const ValueExpression& expression, const Condition& condition)
 {
-    RecordFile* file = requireCurrent();
-    if (!file) return 0;
-    ScopedLock whole;
-    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc), 0;
-    std::int32_t count = 0;
-    if (file->readCount(&count) != 0) return fail(err::CountReadFailed), 0;
-    double total = 0;
-    const int rc = forEachBatch(*file, count, [&](std::int64_t, std::uint8_t*) {
-        if (!condition()) return true;
-        const Value v = expression();
-        if (!v.isNumber()) {
-            raiseFatal(FatalError::wrongArgumentType());
+    return guarded(0.0, [&]() -> double {
+        RecordFile* file = requireCurrent();
+        if (!file) return 0;
+        ScopedLock whole;
+        if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc), 0;
+        std::int32_t count = 0;
+        if (file->readCount(&count) != 0) return fail(err::CountReadFailed), 0;
+        double total = 0;
+        const int rc = forEachBatch(*file, count, [&](std::int64_t, std::uint8_t*) {
+            if (!condition()) return true;
+            const Value v = expression();
+            if (!v.isNumber()) {
+                raiseFatal(FatalError::wrongArgumentType());
+                return true;
+            }
+            total += v.toDouble();
             return true;
-        }
-        total += v.toDouble();
-        return true;
+        });
+        if (rc != 0) return fail(rc), 0;
+        succeed();
+        return total;
     });
-    if (rc != 0) return fail(rc), 0;
-    succeed();
-    return total;
 }
 
 bool RecordStore::scan(const RecordVisitor& visitor)
 {
-    RecordFile* file = requireCurrent();
-    if (!file) return false;
-    ScopedLock whole;
-    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
-    std::int32_t count = 0;
-    if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
-    succeed();
-    const int rc = forEachBatch(*file, count, [&](std::int64_t index, std::uint8_t* record) {
-        return visitor(RecordView(*this, *file, record, index));
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        ScopedLock whole;
+        if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
+        std::int32_t count = 0;
+        if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
+        succeed();
+        const int rc = forEachBatch(*file, count, [&](std::int64_t index, std::uint8_t* record) {
+            return visitor(RecordView(*this, *file, record, index));
+        });
+        return rc == 0 ? succeed() : fail(rc);
     });
-    return rc == 0 ? succeed() : fail(rc);
 }
 
 bool RecordStore::setPassword(std::string_view password)
 {
-    if (password == "?" || password.size() > kMaxPasswordBytes) return fail(err::BadPassword);
-    RecordFile* file = requireCurrent();
-    if (!file) return false;
-    ScopedLock whole;
-    if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
-    const std::string oldPassword = file->m_data.password();
-    if (reencipher(file->m_data.raw(), oldPassword, password) != 0) return fail(err::PasswordChangeFailed);
-    if (file->m_memo && reencipher(file->m_memo->file().raw(), oldPassword, password) != 0)
-        return fail(err::PasswordChangeFailed);
-    file->m_data.setPassword(password);
-    if (file->m_memo) file->m_memo->file().setPassword(password);
-
-    std::uint8_t verifier[kVerifierArea] = {};
-    if (!password.empty()) {
-        const std::string v = passwordVerifier(password);
-        std::memcpy(verifier, v.data(), std::min(v.size(), kVerifierArea));
-    }
-    if (file->m_data.raw().writeAt(0, password.empty() ? kMagicPlain : kMagicCiphered, 4) != 0 ||
-        file->m_data.write(kOffVerifier, verifier, kVerifierArea) != 0)
-        return fail(err::PasswordChangeFailed);
-    return succeed();
+    return guarded(false, [&] {
+        if (password == "?" || password.size() > kMaxPasswordBytes) return fail(err::BadPassword);
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        const bool done = change(*file, [&] {
+            const std::string oldPassword = file->m_data.password();
+            if (reencipher(file->m_data, oldPassword, password) != 0) return err::PasswordChangeFailed;
+            if (file->m_memo && reencipher(file->m_memo->file(), oldPassword, password) != 0)
+                return err::PasswordChangeFailed;
+            // The verifier is written as the new password enciphers it.
+            std::uint8_t verifier[kVerifierArea] = {};
+            if (!password.empty()) {
+                const std::string v = passwordVerifier(password);
+                std::memcpy(verifier, v.data(), std::min(v.size(), kVerifierArea));
+                PageCipher(password).apply(kOffVerifier, verifier, kVerifierArea);
+            }
+            if (file->m_data.writePlain(0, password.empty() ? kMagicPlain : kMagicCiphered, 4) != 0 ||
+                file->m_data.writePlain(kOffVerifier, verifier, kVerifierArea) != 0)
+                return err::PasswordChangeFailed;
+            return 0;
+        });
+        if (!done) return false;
+        // Only a change that reached the disk switches the open files to the new password.
+        file->m_data.setPassword(password);
+        if (file->m_memo) file->m_memo->file().setPassword(password);
+        return true;
+    });
 }
 
 } // namespace lumo::store

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "store/Condition.h"
+#include "store/ErrorCode.h"
 #include "store/FatalError.h"
 #include "store/FieldDef.h"
 #include "store/RecordFile.h"
 #include "store/Value.h"
 
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +96,8 @@ public:
     bool scan(const RecordVisitor& visitor);
 
     int lastError() const { return m_lastError; }
+    // Records the error of a file operation made beside the store (making a new file).
+    void setLastError(int code) { m_lastError = code; }
     RecordFile* current() { return m_current; }
     const std::vector<std::unique_ptr<RecordFile>>& openFiles() const { return m_files; }
     void setFatalHandler(FatalHandler handler) { m_fatal = std::move(handler); }
@@ -100,13 +105,32 @@ public:
 private:
     friend class RecordView;
 
+    // Runs an operation so that no exception leaves the store: running out of memory gives
+    // OutOfMemory, anything else Unknown, and the operation's error result.
+    template <class R, class F> R guarded(R onError, F&& body)
+    {
+        try {
+            return body();
+        } catch (const std::bad_alloc&) {
+            fail(err::OutOfMemory);
+        } catch (...) {
+            fail(err::Unknown);
+        }
+        return onError;
+    }
+    bool openFile(const std::string& fileName, const OpenOptions& options);
+    // Runs one change of a file under its whole-file lock as one journaled transaction: the body
+    // returns 0 or an error code, and the change reaches the disk whole or not at all. On failure
+    // the current record is what it was before.
+    bool change(RecordFile& file, const std::function<int()>& body);
+    int readCurrentRecord(RecordFile& file, std::vector<std::uint8_t>& record);
+    int purge(RecordFile& file);
+
     bool fail(int code);
     bool succeed();
     RecordFile* find(std::string_view name) const;
     RecordFile* requireCurrent();
     bool checkValues(const RecordFile& file, const std::vector<Value>& values);
-    // Checks that the current record lies inside the file and locks it.
-    int lockCurrentRecord(RecordFile& file, ScopedLock& lock);
     Value readFieldAt(RecordFile& file, int index);
     void raiseFatal(const FatalError& error);
     // Visits the records from the first in batches; the visitor may stop the walk.
