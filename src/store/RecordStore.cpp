@@ -381,9 +381,16 @@ bool RecordStore::change(RecordFile& file, const std::function<int()>& body)
 
 bool RecordStore::addRecord(const std::vector<Value>& values)
 {
+    return addRecords({values});
+}
+
+bool RecordStore::addRecords(const std::vector<std::vector<Value>>& rows)
+{
     return guarded(false, [&] {
         RecordFile* file = requireCurrent();
-        if (!file || !checkValues(*file, values)) return false;
+        if (!file) return false;
+        for (const auto& values : rows)
+            if (!checkValues(*file, values)) return false;
         return change(*file, [&] {
             std::uint8_t counts[8];
             if (file->m_data.readExact(kOffCount, counts, 8, err::CountReadFailed) != 0)
@@ -393,24 +400,32 @@ bool RecordStore::addRecord(const std::vector<Value>& values)
             if (get<std::int32_t>(counts) < 0) return err::NotRecordFile;
             std::int32_t count = 0;
             if (file->readCount(&count) != 0) return err::CountReadFailed;
-            const std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
-            if (count == INT32_MAX || nextId == INT32_MAX) return err::DiskFull;
-
-            std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize), 0);
-            put(record.data(), nextId);
-            if (const int rc = file->encodeValues(values, record.data()); rc != 0) return rc;
-            if (const int rc = file->m_data.write(file->recordOffset(count), record.data(), record.size());
-                rc != 0)
-                return rc;
+            std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
+            for (const auto& values : rows)
+                if (const int rc = append(*file, values, &count, &nextId); rc != 0) return rc;
             // Whatever lay past the records (a tail the count did not cover) goes.
-            if (const int rc = file->m_data.truncate(file->recordOffset(count + 1)); rc != 0) return rc;
-            put(counts, count + 1);
-            put(counts + 4, nextId + 1);
+            if (const int rc = file->m_data.truncate(file->recordOffset(count)); rc != 0) return rc;
+            put(counts, count);
+            put(counts + 4, nextId);
             if (const int rc = file->m_data.write(kOffCount, counts, 8); rc != 0) return rc;
-            file->m_current = count;
+            file->m_current = count - 1;
             return 0;
         });
     });
+}
+
+int RecordStore::append(RecordFile& file, const std::vector<Value>& values, std::int32_t* count,
+                        std::int32_t* nextId)
+{
+    if (*count == INT32_MAX || *nextId == INT32_MAX) return err::DiskFull;
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(file.m_recordSize), 0);
+    put(record.data(), *nextId);
+    if (const int rc = file.encodeValues(values, record.data()); rc != 0) return rc;
+    if (const int rc = file.m_data.write(file.recordOffset(*count), record.data(), record.size()); rc != 0)
+        return rc;
+    ++*count;
+    ++*nextId;
+    return 0;
 }
 
 int RecordStore::readCurrentRecord(RecordFile& file, std::vector<std::uint8_t>& record)

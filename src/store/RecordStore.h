@@ -77,6 +77,9 @@ public:
     bool isAfterLast();
 
     bool addRecord(const std::vector<Value>& values);
+    // Adds several records, one per row of values, as one change: all of them or none. The last
+    // one becomes the current record.
+    bool addRecords(const std::vector<std::vector<Value>>& rows);
     bool modifyRecord(const std::vector<Value>& values);
     bool deleteRecord();
     bool purgeDeleted();
@@ -123,6 +126,8 @@ private:
     // returns 0 or an error code, and the change reaches the disk whole or not at all. On failure
     // the current record is what it was before.
     bool change(RecordFile& file, const std::function<int()>& body);
+    // Appends one record inside a change; *count and *nextId follow the header as it goes.
+    int append(RecordFile& file, const std::vector<Value>& values, std::int32_t* count, std::int32_t* nextId);
     int readCurrentRecord(RecordFile& file, std::vector<std::uint8_t>& record);
     int purge(RecordFile& file);
 
