@@ -29,6 +29,14 @@ int runInit(const Command& self, const std::vector<std::string>& args)
         const bool existed = store::fileExists(path);
         if (!data::createIfMissing(store, dir, file))
             return failure(self, path + ": " + std::string(store::errorMessage(store.lastError())));
+        // A file that is there must also open with the file password; one that does not is
+        // damaged, not "present".
+        if (existed) {
+            if (!data::openDataFile(store, dir, file))
+                return failure(self, "damaged: " + path + ": " +
+                                         std::string(store::errorMessage(store.lastError())));
+            store.close();
+        }
         std::cout << (existed ? "already present: " : "created: ") << path << '\n';
     }
     return kExitOk;

@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "store/OpenRepair.h"
 
 #include <algorithm>
 #include <exception>
@@ -47,6 +48,10 @@ int main(int argc, char** argv)
         printUsage(std::cout);
         return lumo::cli::kExitOk;
     }
+    // A file put right on opening is said so, on stderr, so that scripts see it too.
+    lumo::store::setRepairListener([](const std::string& path, const lumo::store::OpenRepair& repair) {
+        std::cerr << "lumo-cli: repaired " << path << ": " << repair.describe() << '\n';
+    });
     for (const Command* c : commands()) {
         if (c->name != args[0]) continue;
         try {

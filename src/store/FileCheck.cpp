@@ -163,7 +163,7 @@ std::vector<FileCheck::Finding> FileCheck::run()
 bool FileCheck::readData(std::uint64_t offset, std::uint8_t* out, std::size_t n)
 {
     std::size_t got = 0;
-    if (m_data.readAt(offset, out, n, &got) != 0 || got != n) return false;
+    if (m_dataView->readAt(offset, out, n, &got) != 0 || got != n) return false;
     if (m_cipher) m_cipher->apply(offset, out, n);
     return true;
 }
@@ -171,7 +171,7 @@ bool FileCheck::readData(std::uint64_t offset, std::uint8_t* out, std::size_t n)
 bool FileCheck::readMemo(std::uint64_t offset, std::uint8_t* out, std::size_t n)
 {
     std::size_t got = 0;
-    if (m_memo.readAt(offset, out, n, &got) != 0 || got != n) return false;
+    if (m_memoView->readAt(offset, out, n, &got) != 0 || got != n) return false;
     if (m_memoCipher) m_memoCipher->apply(offset, out, n);
     return true;
 }
@@ -198,13 +198,25 @@ bool FileCheck::checkHeader()
         add(Severity::Error, "cannot open the file: " + std::string(errorMessage(rc)));
         return false;
     }
-    if (const int rc = m_data.size(&m_length); rc != 0) {
+    const std::string journal = journalPath(fullPath(name));
+    if (const int rc = readJournal(journal, m_journal); rc != 0)
+        add(Severity::Error, "cannot read the journal beside the file: " + std::string(errorMessage(rc)));
+    else if (m_journal.present)
+        add(Severity::Warning,
+            "a change that never finished left its journal " + quoted(journal) +
+                "; the next open rolls it back, and the file is checked as it will be then");
+    else if (fileExists(journal))
+        add(Severity::Warning,
+            "an empty or unfinished journal " + quoted(journal) +
+                " lies beside the file; the next open removes it, the file was not touched");
+    m_dataView.emplace(m_data, m_journal, Transaction::kData);
+    if (const int rc = m_dataView->size(&m_length); rc != 0) {
         add(Severity::Error, "cannot read the file's length: " + std::string(errorMessage(rc)));
         return false;
     }
     std::uint8_t head[kOffDescriptors] = {};
     std::size_t got = 0;
-    if (const int rc = m_data.readAt(0, head, sizeof head, &got); rc != 0) {
+    if (const int rc = m_dataView->readAt(0, head, sizeof head, &got); rc != 0) {
         add(Severity::Error, "cannot read the header: " + std::string(errorMessage(rc)));
         return false;
     }
@@ -426,9 +438,9 @@ void FileCheck::checkLength()
     const std::uint64_t complete = body / size;
     const std::uint64_t torn = body % size;
     const auto count = static_cast<std::uint64_t>(h.count);
-    const std::string repair = "; the store repairs this when the file is next opened for writing";
+    const std::string repair = "; the next open for writing cuts the file to its whole records";
     if (complete < count) {
-        add(Severity::Warning,
+        add(Severity::Error,
             "the header counts " + plural(h.count, "record", "records") + " but only " +
                 plural(static_cast<std::int64_t>(complete), "whole record is", "whole records are") +
                 " present" +
@@ -439,13 +451,13 @@ void FileCheck::checkLength()
     } else if (body > count * size) {
         const std::uint64_t extra = body - count * size;
         if (complete == count)
-            add(Severity::Warning, "a torn record of " +
-                                       plural(static_cast<std::int64_t>(extra), "byte", "bytes") +
-                                       " follows the last record" + repair);
+            add(Severity::Error, "a torn record of " +
+                                     plural(static_cast<std::int64_t>(extra), "byte", "bytes") +
+                                     " follows the last record" + repair);
         else
-            add(Severity::Warning, "a surplus tail of " +
-                                       plural(static_cast<std::int64_t>(extra), "byte", "bytes") +
-                                       " follows the last counted record" + repair);
+            add(Severity::Error, "a surplus tail of " +
+                                     plural(static_cast<std::int64_t>(extra), "byte", "bytes") +
+                                     " follows the last counted record" + repair);
     } else {
         add(Severity::Ok, "the file length " + num(static_cast<std::int64_t>(m_length)) + " matches " +
                               plural(h.count, "record", "records") + " from offset " +
@@ -468,14 +480,15 @@ void FileCheck::openMemo()
         add(Severity::Error, "cannot open the memo file: " + std::string(errorMessage(rc)));
         return;
     }
+    m_memoView.emplace(m_memo, m_journal, Transaction::kMemo);
     std::uint64_t length = 0;
-    if (m_memo.size(&length) != 0 || length < kBlockSize) {
+    if (m_memoView->size(&length) != 0 || length < kBlockSize) {
         add(Severity::Error, "the memo file is shorter than its " + num(kBlockSize) + "-byte header");
         return;
     }
     std::uint8_t block[kBlockSize];
     std::size_t got = 0;
-    if (m_memo.readAt(0, block, kBlockSize, &got) != 0 || got != kBlockSize) {
+    if (m_memoView->readAt(0, block, kBlockSize, &got) != 0 || got != kBlockSize) {
         add(Severity::Error, "cannot read the memo file's header");
         return;
     }
@@ -514,18 +527,18 @@ void FileCheck::openMemo()
     }
     const std::uint64_t present = length / kBlockSize;
     if (const std::uint64_t partial = length % kBlockSize; partial != 0) {
-        add(Severity::Warning, "the memo file ends with a partial block of " +
-                                   plural(static_cast<std::int64_t>(partial), "byte", "bytes"));
+        add(Severity::Error, "the memo file ends with a partial block of " +
+                                 plural(static_cast<std::int64_t>(partial), "byte", "bytes"));
         sound = false;
     }
     if (present < static_cast<std::uint64_t>(blockCount)) {
-        add(Severity::Warning, "the memo file's header counts " + plural(blockCount, "block", "blocks") +
-                                   " but only " + num(static_cast<std::int64_t>(present)) +
-                                   " are present; the store repairs the count when the file is next opened "
-                                   "for writing (opening it read-only fails until then)");
+        add(Severity::Error, "the memo file's header counts " + plural(blockCount, "block", "blocks") +
+                                 " but only " + num(static_cast<std::int64_t>(present)) +
+                                 " are present; the store repairs the count when the file is next opened "
+                                 "for writing (opening it read-only fails until then)");
         sound = false;
     } else if (present > static_cast<std::uint64_t>(blockCount)) {
-        add(Severity::Warning,
+        add(Severity::Error,
             plural(static_cast<std::int64_t>(present - static_cast<std::uint64_t>(blockCount)), "block",
                    "blocks") +
                 " past the counted " + num(blockCount) + " are unused");

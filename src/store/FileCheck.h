@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/FileFormat.h"
+#include "store/Journal.h"
 #include "store/PlatformFile.h"
 #include "store/cipher/PageCipher.h"
 
@@ -17,6 +18,9 @@ namespace lumo::store {
 // the field table, the file length, the record ids, the texts and, for files with Memo or Bytes
 // fields, the block chains and the free list of the memo file.
 //
+// A journal beside the file (a change that never finished) is not rolled back: the check reports
+// it and looks at the files as the rollback at the next open will leave them.
+//
 // Every count taken from the file is held against the file's length before it is used, so a
 // damaged or hostile file can neither make the check allocate more than the file's size nor walk
 // a list without end.
@@ -26,8 +30,9 @@ public:
     enum class Severity
     {
         Ok,      // a part that was checked and found sound
-        Warning, // damage the store repairs by itself, or that loses nothing
-        Error,   // the store refuses the file, or data is lost or at risk
+        Warning, // something the store puts right by itself without losing anything
+        Error,   // the store refuses the file, data is lost or at risk, or the file is not what
+                 // its header says (torn, cut short, with a tail its count does not cover)
     };
 
     struct Finding
@@ -84,7 +89,11 @@ private:
     std::string m_password;
     std::vector<Finding> m_findings;
 
+    // A journal left by a change that never finished: the files are checked as they will be once
+    // it is rolled back, which the next open does.
+    JournalContents m_journal;
     PlatformFile m_data;
+    std::optional<RolledBackView> m_dataView;
     std::optional<PageCipher> m_cipher;
     std::uint64_t m_length = 0;
     format::Header m_header;
@@ -97,6 +106,7 @@ private:
     // Memo file state, when the field table has Memo or Bytes fields.
     std::vector<std::size_t> m_memoFields; // indexes into m_fields
     PlatformFile m_memo;
+    std::optional<RolledBackView> m_memoView;
     std::optional<PageCipher> m_memoCipher;
     bool m_memoUsable = false;
     std::int32_t m_memoFreeCount = 0;

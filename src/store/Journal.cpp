@@ -426,6 +426,44 @@ int readJournal(const std::string& journal, JournalContents& out)
     return 0;
 }
 
+RolledBackView::RolledBackView(PlatformFile& file, const JournalContents& journal, int target)
+    : m_file(file), m_original(journal.original[static_cast<std::size_t>(target)])
+{
+    for (const auto& piece : journal.pieces)
+        if (piece.target == target) m_pieces[piece.offset] = &piece.bytes;
+}
+
+int RolledBackView::size(std::uint64_t* length)
+{
+    if (m_original == UINT64_MAX) return m_file.size(length);
+    *length = m_original;
+    return 0;
+}
+
+int RolledBackView::readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* got)
+{
+    if (m_original == UINT64_MAX) return m_file.readAt(offset, buffer, n, got);
+    *got = 0;
+    if (offset >= m_original) return 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_original - offset));
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t fromFile = 0;
+    if (const int rc = m_file.readAt(offset, out, n, &fromFile); rc != 0) return rc;
+    std::memset(out + fromFile, 0, n - fromFile);
+    // Pieces are at most a page long, so one that starts a page before the range may reach in.
+    const std::uint64_t end = offset + n;
+    auto it = m_pieces.lower_bound(offset >= kPageSize ? offset - kPageSize : 0);
+    for (; it != m_pieces.end() && it->first < end; ++it) {
+        const std::uint64_t from = std::max(it->first, offset);
+        const std::uint64_t to = std::min(it->first + it->second->size(), end);
+        if (from < to)
+            std::memcpy(out + (from - offset), it->second->data() + (from - it->first),
+                        static_cast<std::size_t>(to - from));
+    }
+    *got = n;
+    return 0;
+}
+
 int rollBack(const std::string& journal, PlatformFile& data, PlatformFile* memo, const std::string& memoPath)
 {
     JournalReader reader;

@@ -124,4 +124,19 @@ struct JournalContents
 };
 int readJournal(const std::string& journal, JournalContents& out);
 
+// One file of a record file read as it will be once its journal is rolled back: the original
+// length, and the original bytes where the journal holds them. Without a journal it is the file.
+class RolledBackView
+{
+public:
+    RolledBackView(PlatformFile& file, const JournalContents& journal, int target);
+    int size(std::uint64_t* length);
+    int readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* got);
+
+private:
+    PlatformFile& m_file;
+    std::uint64_t m_original = UINT64_MAX;
+    std::map<std::uint64_t, const std::vector<std::uint8_t>*> m_pieces; // by offset
+};
+
 } // namespace lumo::store

@@ -5,6 +5,7 @@
 #include "store/Journal.h"
 #include "store/LockTable.h"
 #include "store/MemoFile.h"
+#include "store/OpenRepair.h"
 #include "store/Value.h"
 
 #include <memory>
@@ -29,18 +30,8 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     bool hasMemo() const { return m_memo != nullptr; }
 
-    // What open repaired: a data file whose length disagreed with its record count (a torn
-    // record, a surplus tail, a count beyond the records present) is cut to its whole records, and
-    // a memo file's header that counts blocks the file lacks is lowered.
-    struct Repair
-    {
-        std::int64_t recordsBefore = 0; // the header's count
-        std::int64_t recordsAfter = 0;  // the whole records kept
-        std::uint64_t bytesCut = 0;     // 0: the data file needed no repair
-        std::int32_t memoBlocksLost = 0;
-        bool any() const { return bytesCut != 0 || memoBlocksLost != 0; }
-    };
-    const Repair& repair() const { return m_repair; }
+    // What open repaired (and reported, see OpenRepair.h).
+    const OpenRepair& repair() const { return m_repair; }
 
     // The 0-based index of a field by name (ASCII letters compared case-insensitively), or -1.
     int fieldIndex(std::string_view name) const;
@@ -99,7 +90,7 @@ private:
     std::string m_alias;
     std::string m_journalPath;
     std::string m_memoPath;
-    Repair m_repair;
+    OpenRepair m_repair;
     CipheredFile m_data;
     std::unique_ptr<MemoFile> m_memo;
     std::vector<format::FieldInfo> m_fields;

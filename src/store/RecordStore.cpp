@@ -259,6 +259,7 @@ bool RecordStore::openFile(const std::string& fileName, const OpenOptions& optio
             return fail(rc);
     }
     if (const int rc = change.commit(); rc != 0) return fail(rc);
+    reportRepair(path, rf.m_repair);
 
     rf.m_baseName = baseName(name);
     rf.m_alias = options.alias;

@@ -24,8 +24,8 @@ public:
     int create(const std::string& target);
     const std::string& path() const { return m_path; }
 
-    // Syncs the temporary, renames it to target and syncs the folder. Without replace an existing
-    // target is left alone and AccessDenied returned.
+    // Syncs the temporary, renames it to target and syncs the folder (as far as the folder can be
+    // synced). Without replace an existing target is left alone and AccessDenied returned.
     int moveTo(const std::string& target, bool replace);
 
     // Removes every temporary of target's name that no living process holds.

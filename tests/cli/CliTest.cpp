@@ -3,8 +3,12 @@
 
 #include "data/DataFiles.h"
 #include "store/ErrorCode.h"
+#include "store/FaultPlan.h"
 #include "store/FileNames.h"
+#include "store/Journal.h"
 #include "store/OleDate.h"
+#include "store/PlatformFile.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +212,41 @@ TEST(Cli, InitReportsWhatItCannotCreate)
     EXPECT_NE(run.err.find("cannot create the folder"), std::string::npos) << run.err;
 }
 
+TEST(Cli, InitReportsAFileItCannotOpenAsDamaged)
+{
+    TempDir dir;
+    ASSERT_EQ(runCli({"init", dir.str()}).code, 0);
+    // A category file without the file password, as a first start cut short between making the
+    // file and giving it its password used to leave.
+    const std::string category = dataFile(dir, "save1.edb");
+    fs::remove(fs::u8path(category));
+    store::RecordStore s;
+    ASSERT_TRUE(s.create(category, data::schema(data::DataFile::Category)));
+    const CliRun run = runCli({"init", dir.str()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("damaged: " + category + ": " + message(store::err::WrongPassword)),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("already present: " + category), std::string::npos) << run.out;
+}
+
+TEST(Cli, AnOpenThatRepairsAFileSaysSo)
+{
+    TempDir dir;
+    ASSERT_EQ(runCli({"init", dir.str()}).code, 0);
+    const std::string entry = dataFile(dir, "记录库.edb");
+    damage(entry, [](Bytes& b) { b.resize(b.size() + 7, 0); });
+    CliRun run = runCli({"list", "--data", dir.str()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(
+        run.err.find("lumo-cli: repaired " + store::fullPath(entry) +
+                     ": the header counted 0 records; 0 whole ones were kept and 7 bytes cut off the end"),
+        std::string::npos)
+        << run.err;
+    run = runCli({"list", "--data", dir.str()});
+    EXPECT_EQ(run.err.find("repaired"), std::string::npos) << run.err;
+}
+
 // ---- dump --------------------------------------------------------------------------------------
 
 class CliWithRunDir : public testing::Test
@@ -348,10 +387,38 @@ TEST_F(CliWithRunDir, CheckFindsFreshFilesClean)
 
 TEST_F(CliWithRunDir, CheckSeparatesWarningsFromErrors)
 {
-    damage(user(), [](Bytes& b) { b.resize(b.size() + 5, 0); });
+    // A change cut short by a crash after its journal reached the disk: the check says the next
+    // open rolls it back, finds the file sound as it will be then, and changes nothing.
+    {
+        store::RecordStore s;
+        ASSERT_TRUE(s.open(user(), "739158"));
+        // Changes 1 to 4 make and sync the journal; the 5th writes the changed page, cut in half.
+        store::FaultPlan plan{5, store::FaultPlan::Effect::Crash};
+        store::setFaultPlan(&plan);
+        EXPECT_FALSE(s.addRecord({text::gbk("li"), text::gbk("pw")}));
+        store::setFaultPlan(nullptr);
+    }
+    const std::string journal = store::journalPath(store::fullPath(user()));
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    const Bytes before = readBytes(user());
     CliRun run = runCli({"check", user(), "--password", "739158"});
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(run.out.find("\nwarning: a torn record of 5 bytes follows the last record"), std::string::npos)
+    EXPECT_NE(run.out.find("warning: a change that never finished left its journal"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("record ids: 1 record"), std::string::npos) << run.out;
+    EXPECT_EQ(readBytes(user()), before);
+    EXPECT_TRUE(std::filesystem::exists(journal));
+
+    // The next open rolls the change back; a torn record is an error.
+    {
+        store::RecordStore s;
+        ASSERT_TRUE(s.open(user(), "739158"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    damage(user(), [](Bytes& b) { b.resize(b.size() + 5, 0); });
+    run = runCli({"check", user(), "--password", "739158"});
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.out.find("\nerror: a torn record of 5 bytes follows the last record"), std::string::npos)
         << run.out;
 
     run = runCli({"check", user(), "--password", "123"});

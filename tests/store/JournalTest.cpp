@@ -1,0 +1,236 @@
+// The record store's trust in its own files: counts in the header are held to the records present,
+// a change left unfinished by a process that died is rolled back by whoever comes next (also by a
+// process that had the file open all along), and a new file is never found half-made.
+
+#include "store/Journal.h"
+#include "common/TempDir.h"
+#include "store/ErrorCode.h"
+#include "store/FaultPlan.h"
+#include "store/FileCheck.h"
+#include "store/NewFile.h"
+#include "store/RecordStore.h"
+#include "store/cipher/PageCipher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lumo::store {
+namespace {
+
+using test::readBytes;
+using test::TempDir;
+
+std::vector<FieldDef> fields()
+{
+    return {{"name", static_cast<std::int32_t>(FieldType::Text), 20},
+            {"amount", static_cast<std::int32_t>(FieldType::Double), 20}};
+}
+
+std::vector<Value> row(int i)
+{
+    return {Value("n" + std::to_string(i)), Value(i * 1.25)};
+}
+
+// Writes an int32 into the header behind the store's back, enciphered as the file is.
+void pokeInt32(const std::string& path, std::uint64_t offset, std::int32_t value, const std::string& password)
+{
+    std::uint8_t b[4];
+    std::memcpy(b, &value, 4);
+    if (!password.empty()) PageCipher(password).apply(offset, b, 4);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(reinterpret_cast<const char*>(b), 4);
+}
+
+std::vector<std::string> names(RecordStore& s)
+{
+    std::vector<std::string> out;
+    s.scan([&](const RecordView& r) {
+        out.push_back(r.field(1).text());
+        return true;
+    });
+    return out;
+}
+
+// ---- counts from the header --------------------------------------------------------------------
+
+struct CountCase
+{
+    const char* name;
+    std::int32_t count;
+    bool added; // whether addRecord goes on
+};
+
+class HeaderCount : public ::testing::TestWithParam<std::tuple<CountCase, const char*>>
+{
+};
+
+TEST_P(HeaderCount, IsHeldToTheRecordsPresent)
+{
+    const auto& [c, password] = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("f.edb");
+    RecordStore s;
+    ASSERT_TRUE(s.create(path, fields()));
+    ASSERT_TRUE(s.open(path));
+    ASSERT_TRUE(s.setPassword(password));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(s.addRecord(row(i)));
+    const auto length = std::filesystem::file_size(path);
+
+    // Behind the open handle, the header's count goes wrong.
+    pokeInt32(path, 16, c.count, password);
+    EXPECT_EQ(s.recordCount(), c.count < 0 ? 0 : std::min(c.count, 3));
+    EXPECT_TRUE(s.goTo(1000));
+    EXPECT_EQ(s.addRecord(row(4)), c.added) << s.lastError();
+    if (c.added) {
+        // One record more, never more than that.
+        EXPECT_EQ(std::filesystem::file_size(path), length + 32);
+        EXPECT_EQ(s.recordCount(), 4);
+        EXPECT_EQ(names(s), (std::vector<std::string>{"n1", "n2", "n3", "n4"}));
+    } else {
+        EXPECT_EQ(s.lastError(), err::NotRecordFile);
+        EXPECT_EQ(std::filesystem::file_size(path), length);
+    }
+    // A fresh open puts the count right (or refuses a negative one) and the check agrees.
+    s.close();
+    RecordStore next;
+    EXPECT_EQ(next.open(path, password), c.count >= 0);
+    if (c.count >= 0) {
+        EXPECT_FALSE(FileCheck::hasErrors(FileCheck(path, password).run()));
+        EXPECT_EQ(next.recordCount(), c.added ? 4 : 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderCount,
+                         ::testing::Combine(::testing::Values(CountCase{"Huge", 2000000000, true},
+                                                              CountCase{"BeyondTheFile", 5, true},
+                                                              CountCase{"Negative", -7, false}),
+                                            ::testing::Values("", "739158")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (*std::get<1>(info.param) ? "Enciphered" : "Plain");
+                         });
+
+// ---- a journal left by a process that died -----------------------------------------------------
+
+TEST(LeftOverJournal, IsRolledBackByAProcessThatHadTheFileOpen)
+{
+    TempDir dir;
+    const std::string path = dir.file("f.edb");
+    RecordStore s;
+    ASSERT_TRUE(s.create(path, fields()));
+    ASSERT_TRUE(s.open(path));
+    ASSERT_TRUE(s.setPassword("739158"));
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_TRUE(s.addRecord(row(i)));
+    for (int i : {5, 50, 150}) {
+        ASSERT_TRUE(s.goTo(i));
+        ASSERT_TRUE(s.deleteRecord());
+    }
+    const std::vector<unsigned char> before = readBytes(path);
+
+    // Another process purges and dies in the middle: its journal is synced, a page is half written.
+    Transaction::setStepBytes(4096);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RecordStore other;
+        if (!other.open(path, "739158")) _exit(2);
+        FaultPlan plan{7, FaultPlan::Effect::Crash};
+        setFaultPlan(&plan);
+        other.purgeDeleted();
+        _exit(plan.crashed ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    Transaction::setStepBytes(16u << 20);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(std::filesystem::exists(journalPath(fullPath(path))));
+    EXPECT_NE(readBytes(path), before) << "the dead process changed nothing; the test proves nothing";
+
+    // The first thing this process reads rolls the change back.
+    EXPECT_EQ(s.recordCount(), 200);
+    EXPECT_FALSE(std::filesystem::exists(journalPath(fullPath(path))));
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(s.purgeDeleted());
+    EXPECT_EQ(s.recordCount(), 197);
+    EXPECT_FALSE(FileCheck::hasErrors(FileCheck(path, "739158").run()));
+}
+
+TEST(LeftOverJournal, ThatNeverReachedTheDiskWholeIsOnlyRemoved)
+{
+    TempDir dir;
+    const std::string path = dir.file("f.edb");
+    RecordStore s;
+    ASSERT_TRUE(s.create(path, fields()));
+    ASSERT_TRUE(s.open(path));
+    ASSERT_TRUE(s.addRecord(row(1)));
+    const std::vector<unsigned char> before = readBytes(path);
+    // Half a header: the process died while writing the journal, before anything else.
+    test::writeBytes(journalPath(fullPath(path)), {'L', 'U', 'M', 'O', 'J'});
+    EXPECT_EQ(s.recordCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists(journalPath(fullPath(path))));
+    EXPECT_EQ(readBytes(path), before);
+}
+
+// ---- making a new file -------------------------------------------------------------------------
+
+TEST(MakeNewFile, CutShortAtAnyChangeLeavesNoHalfMadeFile)
+{
+    const auto make = [](RecordStore& s, const std::string& path) {
+        return makeNewFile(s, path, fields(), "739158", {row(1), row(2)});
+    };
+    int changes = 0;
+    {
+        TempDir dir;
+        RecordStore s;
+        FaultPlan counter;
+        setFaultPlan(&counter);
+        ASSERT_EQ(make(s, dir.file("f.edb")), 0);
+        setFaultPlan(nullptr);
+        changes = counter.changes;
+    }
+    ASSERT_GT(changes, 10);
+    for (const auto effect : {FaultPlan::Effect::Fail, FaultPlan::Effect::Crash}) {
+        for (int n = 1; n <= changes; ++n) {
+            SCOPED_TRACE("change " + std::to_string(n) +
+                         (effect == FaultPlan::Effect::Crash ? ", crash" : ""));
+            TempDir dir;
+            const std::string path = dir.file("f.edb");
+            {
+                RecordStore s;
+                FaultPlan plan{n, effect, err::DiskFull};
+                setFaultPlan(&plan);
+                const int rc = make(s, path);
+                setFaultPlan(nullptr);
+                if (effect == FaultPlan::Effect::Fail) {
+                    EXPECT_EQ(rc == 0, std::filesystem::exists(path));
+                }
+            }
+            // Either there is no file, or a whole one.
+            RecordStore s;
+            if (std::filesystem::exists(path)) {
+                ASSERT_TRUE(s.open(path, "739158")) << s.lastError();
+                EXPECT_EQ(names(s), (std::vector<std::string>{"n1", "n2"}));
+                s.close();
+            }
+            // The next attempt makes it and clears away what the first one left.
+            EXPECT_EQ(make(s, path), 0);
+            EXPECT_TRUE(s.open(path, "739158"));
+            EXPECT_EQ(names(s), (std::vector<std::string>{"n1", "n2"}));
+            std::vector<std::string> left;
+            for (const auto& e : std::filesystem::directory_iterator(dir.str()))
+                left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"f.edb"});
+        }
+    }
+}
+
+} // namespace
+} // namespace lumo::store
