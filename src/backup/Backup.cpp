@@ -3,10 +3,10 @@
 #include "backup/BackupPaths.h"
 #include "data/DataFiles.h"
 #include "store/ErrorCode.h"
+#include "store/TemporaryFile.h"
 #include "text/GbkCodec.h"
 
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 namespace lumo::backup {
@@ -27,24 +27,21 @@ std::string utf8(const fs::path& path)
     return std::string(s.begin(), s.end());
 }
 
-// A name no file has yet, in the target's own folder, so that renaming it onto the target never
-// crosses a file system. It ends in ".edb" so that the store opens exactly this file.
-fs::path temporaryBeside(const fs::path& target)
+// Copies a file into a temporary made beside target (after clearing away temporaries a killed
+// run left there). The copy goes into the temporary's own file, so its maker's hold on it stays.
+std::error_code copyToTemporary(const fs::path& from, const fs::path& target, store::TemporaryFile& temporary)
 {
-    static std::mt19937 random{std::random_device{}()};
+    store::TemporaryFile::removeStale(utf8(target));
+    if (const int rc = temporary.create(utf8(target)); rc != 0)
+        return std::make_error_code(std::errc::io_error);
     std::error_code ec;
-    fs::path candidate;
-    do {
-        candidate = target.parent_path() /
-                    fsPath("." + utf8(target.stem()) + ".tmp-" + std::to_string(random()) + ".edb");
-    } while (fs::exists(candidate, ec));
-    return candidate;
+    fs::copy_file(from, fsPath(temporary.path()), fs::copy_options::overwrite_existing, ec);
+    return ec;
 }
 
-void removeQuietly(const fs::path& path)
+std::string moveError(int rc)
 {
-    std::error_code ec;
-    if (!path.empty()) fs::remove(path, ec);
+    return std::string(store::errorMessage(rc));
 }
 
 bool sameFile(const fs::path& a, const fs::path& b)
@@ -97,18 +94,12 @@ Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dat
                         app::MessageButtons::YesNo) != app::Answer::Yes)
         return Outcome::Declined;
 
-    // The old backup stays whole until the new copy is complete and renamed over it.
-    const fs::path temporary = temporaryBeside(target);
-    fs::copy_file(fsPath(data::dataFilePath(m_runDir, DataFile::Entry)), temporary, ec);
-    if (ec) {
-        removeQuietly(temporary);
-        return backupFailed("无法复制数据文件: " + ec.message());
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        removeQuietly(temporary);
-        return backupFailed("无法写入备份文件 “" + targetText + "”: " + ec.message());
-    }
+    // The old backup stays whole until the new copy is complete, synced and renamed over it.
+    store::TemporaryFile temporary;
+    ec = copyToTemporary(fsPath(data::dataFilePath(m_runDir, DataFile::Entry)), target, temporary);
+    if (ec) return backupFailed("无法复制数据文件: " + ec.message());
+    if (const int rc = temporary.moveTo(targetText, true); rc != 0)
+        return backupFailed("无法写入备份文件 “" + targetText + "”: " + moveError(rc));
     m_prompter.inform("备份完毕! ", "提示:");
     return Outcome::Done;
 }
@@ -151,40 +142,27 @@ bool Backup::restore(const std::string& file)
 
     // The copy is made beside the entry file and checked there, so the bytes checked are the bytes
     // put in place; the entry file stays open and untouched until the copy has passed.
-    const fs::path fresh = temporaryBeside(entry);
-    fs::copy_file(source, fresh, ec);
-    if (ec) {
-        removeQuietly(fresh);
-        return restoreFailed("无法把备份文件复制到数据文件夹: " + ec.message());
-    }
-    if (const std::string problem = restoreProblem(utf8(fresh)); !problem.empty()) {
-        removeQuietly(fresh);
+    store::TemporaryFile fresh;
+    ec = copyToTemporary(source, entry, fresh);
+    if (ec) return restoreFailed("无法把备份文件复制到数据文件夹: " + ec.message());
+    if (const std::string problem = restoreProblem(fresh.path()); !problem.empty())
         return restoreFailed(problem);
-    }
-    fs::path kept;
-    if (fs::exists(entry, ec)) {
-        kept = temporaryBeside(entry);
-        fs::copy_file(entry, kept, ec);
-        if (ec) {
-            removeQuietly(fresh);
-            removeQuietly(kept);
-            return restoreFailed("无法保留当前的数据文件: " + ec.message());
-        }
+    store::TemporaryFile kept;
+    const bool hadEntry = fs::exists(entry, ec);
+    if (hadEntry) {
+        ec = copyToTemporary(entry, entry, kept);
+        if (ec) return restoreFailed("无法保留当前的数据文件: " + ec.message());
     }
 
+    const std::string entryText = utf8(entry);
     m_store.close(data::selectName(DataFile::Entry));
-    fs::rename(fresh, entry, ec);
-    if (ec) {
-        removeQuietly(fresh);
-        removeQuietly(kept);
-        return restoreFailed("无法替换数据文件: " + ec.message());
-    }
+    if (const int rc = fresh.moveTo(entryText, true); rc != 0)
+        return restoreFailed("无法替换数据文件: " + moveError(rc));
     if (!data::openDataFile(m_store, m_runDir, DataFile::Entry)) {
         const std::string why(store::errorMessage(m_store.lastError()));
-        if (!kept.empty()) fs::rename(kept, entry, ec);
+        if (hadEntry) kept.moveTo(entryText, true);
         return restoreFailed("还原的数据文件无法打开 (" + why + "), 原来的数据文件已放回。");
     }
-    removeQuietly(kept);
     reopenEntryFile();
     m_prompter.inform("还原完毕! ", "提示:");
     return true;

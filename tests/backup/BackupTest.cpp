@@ -5,6 +5,7 @@
 #include "app/AppFixture.h"
 #include "backup/BackupPaths.h"
 #include "store/OleDate.h"
+#include "store/TemporaryFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -198,6 +199,27 @@ TEST_F(BackupTest, OtherFilesInTheChosenFoldersAreLeftAlone)
     dataAfter.erase("记录库.edb");
     dataBefore.erase("记录库.edb");
     EXPECT_EQ(dataAfter, dataBefore);
+}
+
+TEST_F(BackupTest, TemporariesOfAKilledRunAreClearedAwayButNotThoseOfARunningOne)
+{
+    const std::string folder = run.str() + "/bak";
+    fs::create_directories(folder);
+    // What killed runs left beside the backup and beside the entry file, and one a running
+    // process is still writing.
+    writeBytes(folder + "/.2014-5-3.tmp-123.edb", {'x'});
+    writeBytes(dataDir() + "/.记录库.tmp-456.edb", {'y'});
+    writeBytes(dataDir() + "/.记录库.tmp-456.edb-journal", {'z'});
+    store::TemporaryFile running;
+    ASSERT_EQ(running.create(entryPath()), 0);
+
+    const std::string file = makeBackup(folder);
+    EXPECT_EQ(filesUnder(folder).size(), 1u);
+    ASSERT_TRUE(backup().restore(file));
+    const auto left = filesUnder(dataDir());
+    EXPECT_FALSE(left.contains(".记录库.tmp-456.edb"));
+    EXPECT_FALSE(left.contains(".记录库.tmp-456.edb-journal"));
+    EXPECT_TRUE(fs::exists(fs::u8path(running.path())));
 }
 
 TEST_F(BackupTest, RestorePutsTheBackupBackAndLeavesItInPlace)
