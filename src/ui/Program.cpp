@@ -1,8 +1,13 @@
 #include "ui/Program.h"
 
+#include "store/OpenRepair.h"
 #include "ui/MainWindow.h"
 #include "ui/PrintDialogs.h"
 #include "ui/SignInWindow.h"
+
+#include <QTimer>
+
+#include <filesystem>
 
 namespace lumo::ui {
 
@@ -14,10 +19,32 @@ Program::Program(std::string runDir, Services services)
         prompter().error(error.message(), "错误");
         endProgram(-1);
     });
+    // A data file put right on opening is said so, once per file and run, when the event loop
+    // next runs: never from inside the store's own work.
+    store::setRepairListener([this](const std::string& path, const store::OpenRepair& repair) {
+        if (!m_repaired.insert(path).second) return;
+        QTimer::singleShot(0, this,
+                           [this, text = repairText(path, repair)] { prompter().inform(text, "提示"); });
+    });
+}
+
+std::string Program::repairText(const std::string& path, const store::OpenRepair& repair)
+{
+    const std::u8string name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+    std::string text =
+        "数据文件 “" + std::string(name.begin(), name.end()) + "” 上次没有完整写入, 打开时已修复: ";
+    if (repair.bytesCut != 0)
+        text += "保留 " + std::to_string(repair.recordsAfter) + " 条完整记录, 截去末尾 " +
+                std::to_string(repair.bytesCut) + " 字节。";
+    if (repair.memoBlocksLost != 0)
+        text += "辅助文件的块数减少了 " + std::to_string(repair.memoBlocksLost) + "。";
+    return text;
 }
 
 Program::~Program()
 {
+    store::setRepairListener(nullptr);
     delete m_main;
     delete m_signIn;
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace lumo::ui {
@@ -70,6 +71,8 @@ public:
     MainWindow* mainWindow() const;
 
 private:
+    static std::string repairText(const std::string& path, const store::OpenRepair& repair);
+
     std::string m_runDir;
     Services m_services;
     store::RecordStore m_store;
@@ -78,6 +81,7 @@ private:
     QPointer<SignInWindow> m_signIn;
     QPointer<MainWindow> m_main;
     bool m_ended = false;
+    std::set<std::string> m_repaired; // data files whose repair was shown
     output::PrintSettings m_printSettings;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
 };

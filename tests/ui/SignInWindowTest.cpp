@@ -4,6 +4,9 @@
 
 #include <QtTest/QTest>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace lumo;
 using namespace lumo::test;
 using data::DataFile;
@@ -39,6 +42,27 @@ private slots:
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QCOMPARE(w->focusWidget(), password);
         QVERIFY(h->prompter.messages.empty());
+    }
+
+    void aDataFileRepairedOnOpeningIsShownOnce()
+    {
+        h->start();
+        h->stop();
+        // A user file whose last write was cut short: a torn record at its end.
+        {
+            std::ofstream f(std::filesystem::u8path(h->path(DataFile::User)),
+                            std::ios::binary | std::ios::app);
+            f.write("torn!", 5);
+        }
+        h->start();
+        settle();
+        QCOMPARE(h->prompter.take().text, std::string("数据文件 “用户库.edb” 上次没有完整写入, 打开时已修复: "
+                                                      "保留 1 条完整记录, 截去末尾 5 字节。"));
+        QVERIFY(h->signIn("admin", "ormib"));
+        settle();
+        // The file is sound now: signing in says nothing more of it.
+        for (const auto& m : h->prompter.messages)
+            QVERIFY2(m.text.find("已修复") == std::string::npos, m.text.c_str());
     }
 
     void laterRunShowsRecordOneAndMakesNothing_data()
