@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 #include "store/NewFile.h"
 #include "store/PlatformFile.h"
+#include "store/TemporaryFile.h"
 #include "text/GbkCodec.h"
 
 #include <filesystem>
@@ -89,7 +90,11 @@ bool makeDataFolder(const std::string& runDir)
 bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataFile file)
 {
     const std::string path = dataFilePath(runDir, file);
-    if (store::fileExists(path)) return true;
+    if (store::fileExists(path)) {
+        // A maker of the same file that died while another one finished left its temporary.
+        store::TemporaryFile::removeStale(path);
+        return true;
+    }
     std::vector<std::vector<store::Value>> first;
     if (file == DataFile::User) first.push_back({text::gbk("admin"), text::gbk("ormib")});
     const int rc = store::makeNewFile(store, path, schema(file), kFilePassword, first);
