@@ -4,6 +4,7 @@
 
 #include "store/Journal.h"
 #include "common/TempDir.h"
+#include "store/CipheredFile.h"
 #include "store/ErrorCode.h"
 #include "store/FaultPlan.h"
 #include "store/FileCheck.h"
@@ -116,6 +117,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderCount,
                              return std::string(std::get<0>(info.param).name) +
                                     (*std::get<1>(info.param) ? "Enciphered" : "Plain");
                          });
+
+TEST(CipherRange, IsAnErrorCodeNotAnException)
+{
+    // Far past the last page a 32-bit page number reaches.
+    CipheredFile file;
+    file.setPassword("739158");
+    std::uint8_t bytes[8] = {};
+    EXPECT_EQ(file.applyCipher(std::uint64_t{1} << 50, bytes, sizeof bytes), err::SeekFailed);
+    EXPECT_EQ(file.applyCipher(0, bytes, sizeof bytes), 0);
+}
 
 // ---- a journal left by a process that died -----------------------------------------------------
 
