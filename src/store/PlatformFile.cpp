@@ -168,17 +168,6 @@ int PlatformFile::readAt(std::uint64_t offset, void* buffer, std::size_t n, std:
     return 0;
 }
 
-int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n)
-{
-    bool partial = false;
-    if (const int rc = fault::beforeChange(&partial); rc != 0) {
-        // A crash in the middle of a write leaves its first half on the disk.
-        if (partial && n > 1) writeBytes(offset, buffer, n / 2);
-        return rc;
-    }
-    return writeBytes(offset, buffer, n);
-}
-
 int PlatformFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t n)
 {
     std::size_t done = 0;
@@ -312,17 +301,6 @@ int PlatformFile::readAt(std::uint64_t offset, void* buffer, std::size_t n, std:
     return 0;
 }
 
-int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n)
-{
-    bool partial = false;
-    if (const int rc = fault::beforeChange(&partial); rc != 0) {
-        // A crash in the middle of a write leaves its first half on the disk.
-        if (partial && n > 1) writeBytes(offset, buffer, n / 2);
-        return rc;
-    }
-    return writeBytes(offset, buffer, n);
-}
-
 int PlatformFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t n)
 {
     std::size_t done = 0;
@@ -401,6 +379,17 @@ int PlatformFile::unlock(std::uint64_t offset, std::uint64_t length)
 }
 
 #endif
+
+int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n)
+{
+    bool partial = false;
+    if (const int rc = fault::beforeChange(&partial); rc != 0) {
+        // A crash in the middle of a write leaves its first half on the disk.
+        if (partial && n > 1) writeBytes(offset, buffer, n / 2);
+        return rc;
+    }
+    return writeBytes(offset, buffer, n);
+}
 
 std::string fullPath(const std::string& path)
 {
