@@ -1,15 +1,25 @@
 // Timings and heap use of the record store on the entry file, with 100,000 realistic entries.
 //
-//   floorRead        read the whole file in scan-sized chunks and decipher it: the least any full
-//                    read can cost
-//   scanAllFields    RecordStore::scan decoding all seven fields of every entry
-//   addRecord/N      one entry added at the end of a file of N entries (0 or 100,000)
-//   addAfterOpen/N   open, add one entry, close: what a single add costs when the file is not kept open
-//   sumExpenses      RecordStore::sum of 金额 over the entries whose 类别 is 支出
-//   scanPeakHeap/N   the most heap bytes live during a scan of N entries (counters)
+//   floorRead               read the whole file in scan-sized chunks and decipher it: the least any
+//                           full read can cost
+//   scanAllFields           RecordStore::scan decoding all seven fields of every entry
+//   addRecord/N             one entry added at the end of a file of N entries (0 or 100,000), with
+//                           the rollback journal and its fsyncs
+//   addTodayPlusSync/N      the same add written the way the store wrote it before the journal
+//                           (count read, record and count written in place), then one fsync of the
+//                           data file
+//   addAfterOpen/N          open, add one entry, close: what a single add costs when the file is not
+//                           kept open
+//   sumExpenses             RecordStore::sum of 金额 over the entries whose 类别 is 支出
+//   purgeTodayPlusSync/N    the middle entry of N marked deleted and purged the way the store did it
+//                           before the journal, then one fsync of the data file
+//   deleteMiddle/N          goTo(middle), deleteRecord, purgeDeleted on N entries, journaled, as the
+//                           program deletes an entry
+//   scanPeakHeap/N          the most heap bytes live during a scan of N entries (counters)
 //
-// Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise; the summary at the
-// end gives medians and the ratios the project tracks.
+// The two purge benchmarks work on a copy of the 100,000-entry file, since every delete removes an
+// entry for good. Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise;
+// the summary at the end gives medians and the ratios the project tracks.
 
 #include "AllFieldsScan.h"
 #include "BenchArguments.h"
@@ -22,13 +32,17 @@
 #include "data/DataFiles.h"
 #include "data/Schema.h"
 #include "store/FileFormat.h"
+#include "store/PlatformFile.h"
 #include "store/RecordStore.h"
 #include "store/cipher/PageCipher.h"
 #include "text/GbkCodec.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -139,6 +153,189 @@ bool rewindEntryFile(const std::string& dir, std::uintmax_t size, std::int32_t c
     return static_cast<bool>(file);
 }
 
+// A byte-range lock on a plain file, taken without waiting and given back when it goes.
+class RangeLock
+{
+public:
+    RangeLock(store::PlatformFile& file, std::uint64_t offset, std::uint64_t length)
+        : m_file(file), m_offset(offset), m_length(length), m_held(file.tryLock(offset, length) == 0)
+    {
+    }
+    ~RangeLock()
+    {
+        if (m_held) m_file.unlock(m_offset, m_length);
+    }
+    RangeLock(const RangeLock&) = delete;
+    RangeLock& operator=(const RangeLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    store::PlatformFile& m_file;
+    std::uint64_t m_offset;
+    std::uint64_t m_length;
+    bool m_held;
+};
+
+// The entry file written the way the store wrote it before every change went through the rollback
+// journal: the bytes go straight to the file in place, under the same byte locks, and nothing is
+// synced. A store keeps the file open beside the plain handle only for its layout and to encode
+// records; it makes no change of its own meanwhile. The entry file has no memo fields, so a purge
+// has no memo blocks to give back.
+class UnjournaledFile
+{
+public:
+    bool open(const std::string& dir)
+    {
+        if (!data::openDataFile(m_store, dir, data::DataFile::Entry)) return false;
+        m_layout = m_store.current();
+        return m_file.open(entryFile(dir), store::PlatformFile::Mode::ReadWrite) == 0;
+    }
+
+    store::PlatformFile& file() { return m_file; }
+
+    // The header's record count, held to the whole records the file holds.
+    bool readCount(std::int32_t& count)
+    {
+        using namespace store::format;
+        std::uint8_t bytes[4];
+        std::size_t got = 0;
+        std::uint64_t length = 0;
+        if (m_file.readAt(kOffCount, bytes, sizeof bytes, &got) != 0 || got != sizeof bytes ||
+            m_file.size(&length) != 0)
+            return false;
+        m_cipher.apply(kOffCount, bytes, sizeof bytes);
+        const std::uint64_t start = m_layout->dataStart();
+        const std::int64_t whole =
+            length > start ? static_cast<std::int64_t>((length - start) / recordBytes()) : 0;
+        count = static_cast<std::int32_t>(std::clamp<std::int64_t>(get<std::int32_t>(bytes), 0, whole));
+        return true;
+    }
+
+    // Appends one record after the last and counts it: the count and next id read under the
+    // count's lock, the record written under its slot's lock, then the header.
+    bool add(const std::vector<store::Value>& values)
+    {
+        using namespace store::format;
+        const RangeLock countLock(m_file, kOffCount, 1);
+        if (!countLock.held()) return false;
+        std::uint8_t counts[8];
+        std::size_t got = 0;
+        if (m_file.readAt(kOffCount, counts, sizeof counts, &got) != 0 || got != sizeof counts) return false;
+        m_cipher.apply(kOffCount, counts, sizeof counts);
+        const std::int32_t count = std::max(0, get<std::int32_t>(counts));
+        const std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
+        if (count == INT32_MAX || nextId == INT32_MAX) return false;
+
+        const std::uint64_t slot = recordOffset(count);
+        const RangeLock slotLock(m_file, slot, 1);
+        if (!slotLock.held()) return false;
+        m_record.assign(recordBytes(), 0);
+        put(m_record.data(), nextId);
+        if (m_layout->encodeValues(values, m_record.data()) != 0) return false;
+        m_cipher.apply(slot, m_record.data(), m_record.size());
+        if (m_file.writeAt(slot, m_record.data(), m_record.size()) != 0) return false;
+        put(counts, count + 1);
+        put(counts + 4, nextId + 1);
+        m_cipher.apply(kOffCount, counts, sizeof counts);
+        return m_file.writeAt(kOffCount, counts, sizeof counts) == 0;
+    }
+
+    // Marks the record at a 0-based index deleted by negating its id, under the record's lock.
+    bool markDeleted(std::int64_t index)
+    {
+        std::int32_t count = 0;
+        if (!readCount(count) || index < 0 || index >= count) return false;
+        const std::uint64_t at = recordOffset(index);
+        const RangeLock lock(m_file, at, 1);
+        if (!lock.held()) return false;
+        std::uint8_t id[4];
+        std::size_t got = 0;
+        if (m_file.readAt(at, id, sizeof id, &got) != 0 || got != sizeof id) return false;
+        m_cipher.apply(at, id, sizeof id);
+        const auto value = store::format::get<std::int32_t>(id);
+        if (value <= 0) return true;
+        store::format::put(id, -value);
+        m_cipher.apply(at, id, sizeof id);
+        return m_file.writeAt(at, id, sizeof id) == 0;
+    }
+
+    // Drops the records marked deleted under the whole-file lock: the records are read in batches
+    // of at most kBatchBytes, the live ones moved down, every batch from the first changed one on
+    // written back, then the new count written and the file cut after the last record. *kept
+    // receives the new count.
+    bool purge(std::int32_t* kept)
+    {
+        using namespace store::format;
+        const RangeLock whole(m_file, 0, kWholeFileLength);
+        std::int32_t count = 0;
+        if (!whole.held() || !readCount(count)) return false;
+        const std::size_t size = recordBytes();
+        const std::int64_t batch = std::max<std::int64_t>(1, static_cast<std::int64_t>(kBatchBytes / size));
+        m_batch.resize(static_cast<std::size_t>(std::min<std::int64_t>(batch, count)) * size);
+        std::int64_t live = 0;
+        for (std::int64_t start = 0; start < count; start += batch) {
+            const std::int64_t n = std::min<std::int64_t>(batch, count - start);
+            const std::size_t bytes = static_cast<std::size_t>(n) * size;
+            std::size_t got = 0;
+            if (m_file.readAt(recordOffset(start), m_batch.data(), bytes, &got) != 0 || got != bytes)
+                return false;
+            m_cipher.apply(recordOffset(start), m_batch.data(), bytes);
+            std::int64_t liveHere = 0;
+            for (std::int64_t i = 0; i < n; ++i) {
+                const std::uint8_t* record = m_batch.data() + static_cast<std::size_t>(i) * size;
+                if (get<std::int32_t>(record) < 0) continue;
+                if (liveHere != i)
+                    std::memmove(m_batch.data() + static_cast<std::size_t>(liveHere) * size, record, size);
+                ++liveHere;
+            }
+            if (liveHere > 0 && (live != start || liveHere != n)) {
+                const std::size_t out = static_cast<std::size_t>(liveHere) * size;
+                m_cipher.apply(recordOffset(live), m_batch.data(), out);
+                if (m_file.writeAt(recordOffset(live), m_batch.data(), out) != 0) return false;
+            }
+            live += liveHere;
+        }
+        *kept = static_cast<std::int32_t>(live);
+        if (live == count) return true;
+        std::uint8_t bytes[4];
+        put(bytes, *kept);
+        m_cipher.apply(kOffCount, bytes, sizeof bytes);
+        return m_file.writeAt(kOffCount, bytes, sizeof bytes) == 0 &&
+               m_file.truncate(recordOffset(live)) == 0;
+    }
+
+private:
+    std::size_t recordBytes() const { return static_cast<std::size_t>(m_layout->recordSize()); }
+    std::uint64_t recordOffset(std::int64_t index) const
+    {
+        return m_layout->dataStart() + static_cast<std::uint64_t>(index) * recordBytes();
+    }
+
+    store::RecordStore m_store{recordFatal};
+    store::RecordFile* m_layout = nullptr;
+    store::PlatformFile m_file;
+    store::PageCipher m_cipher{data::kFilePassword};
+    std::vector<std::uint8_t> m_record;
+    std::vector<std::uint8_t> m_batch;
+};
+
+// Whether the entry file in `dir` opens with `count` entries whose ids rise from first to last, as
+// adds and purges that wrote the right bytes at the right places leave them.
+bool holdsRisingIds(const std::string& dir, std::int32_t count)
+{
+    store::RecordStore store(recordFatal);
+    if (!data::openDataFile(store, dir, data::DataFile::Entry) || store.recordCount() != count) return false;
+    std::int32_t last = 0;
+    std::int64_t seen = 0;
+    const bool scanned = store.scan([&](const store::RecordView& r) {
+        if (r.id() <= last) return false;
+        last = r.id();
+        ++seen;
+        return true;
+    });
+    return scanned && seen == count;
+}
+
 // (c) One entry added to a file kept open. A first untimed stretch of adds lets the store build
 // its state for the end of the file, so the timed adds show the steady cost of an add.
 void addRecord(benchmark::State& state, const BenchFiles& files)
@@ -167,6 +364,41 @@ void addRecord(benchmark::State& state, const BenchFiles& files)
     ok = rewindEntryFile(dir, size, count) && store.recordCount() == count && ok;
     if (!checkFatal(state)) return;
     if (!ok) state.SkipWithError("an add or a rewind failed");
+}
+
+// (e) The add of (c) as the store made it before the journal, then one fsync of the data file: the
+// cost the journaled add is held against. The same untimed first stretch and the same rewinds.
+void addTodayPlusSync(benchmark::State& state, const BenchFiles& files)
+{
+    const std::string& dir = dirFor(files, state.range(0));
+    const std::uintmax_t size = fs::file_size(pathOf(entryFile(dir)));
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    const std::vector<store::Value> entry = bench::EntryMaker::typicalEntry();
+    UnjournaledFile file;
+    if (!file.open(dir)) {
+        state.SkipWithError("cannot open the entry file");
+        return;
+    }
+    bool ok = true;
+    for (int i = 0; i < kAddsBeforeReset; ++i)
+        ok = file.add(entry) && file.file().sync() == 0 && ok;
+    ok = rewindEntryFile(dir, size, count) && ok;
+    int added = 0;
+    for (auto _ : state) {
+        if (added == kAddsBeforeReset) {
+            state.PauseTiming();
+            ok = rewindEntryFile(dir, size, count) && ok;
+            added = 0;
+            state.ResumeTiming();
+        }
+        ok = file.add(entry) && ok;
+        ok = file.file().sync() == 0 && ok;
+        ++added;
+    }
+    ok = holdsRisingIds(dir, count + added) && ok;
+    ok = rewindEntryFile(dir, size, count) && ok;
+    if (!checkFatal(state)) return;
+    if (!ok) state.SkipWithError("an add or a rewind failed, or left a file the store does not read back");
 }
 
 // (c') Open, add one entry, close: every add starts with a fresh cipher and fresh file state, as
@@ -220,6 +452,76 @@ void sumExpenses(benchmark::State& state, const BenchFiles& files)
     state.SetItemsProcessed(state.iterations() * kBigCount);
 }
 
+// The purge benchmarks delete entries for good, so they work on a copy of the 100,000-entry file
+// made on first use in a run directory beside the others (and removed with them), leaving the file
+// the scans check as it was. Empty when the copy could not be made.
+const std::string& purgeDir(const BenchFiles& files)
+{
+    static const std::string dir = [&] {
+        const std::string& big = dirFor(files, kBigCount);
+        const auto u8 = (pathOf(big).parent_path() / "purge").u8string();
+        const std::string copy(u8.begin(), u8.end());
+        if (!data::makeDataFolder(copy)) return std::string();
+        std::error_code ec;
+        fs::copy_file(pathOf(entryFile(big)), pathOf(entryFile(copy)), fs::copy_options::overwrite_existing,
+                      ec);
+        // On the disk before any timing, so that the first fsync of a purge does not write the copy.
+        store::PlatformFile file;
+        if (ec || file.open(entryFile(copy), store::PlatformFile::Mode::ReadWrite) != 0 || file.sync() != 0)
+            return std::string();
+        return copy;
+    }();
+    return dir;
+}
+
+// (f) One entry from the middle marked deleted and the file purged the way the store did it before
+// the journal, then one fsync of the data file: the cost the journaled delete is held against.
+// Each iteration removes one entry for good.
+void purgeTodayPlusSync(benchmark::State& state, const BenchFiles& files)
+{
+    const std::string& dir = purgeDir(files);
+    UnjournaledFile file;
+    std::int32_t count = 0;
+    if (dir.empty() || !file.open(dir) || !file.readCount(count)) {
+        state.SkipWithError("cannot copy or open the entry file");
+        return;
+    }
+    bool ok = true;
+    for (auto _ : state) {
+        std::int32_t kept = 0;
+        ok = file.markDeleted(count / 2) && file.purge(&kept) && file.file().sync() == 0 && kept == count - 1;
+        if (!ok) break;
+        count = kept;
+    }
+    ok = ok && holdsRisingIds(dir, count);
+    if (!checkFatal(state)) return;
+    if (!ok) state.SkipWithError("a delete or purge failed, or left a file the store does not read back");
+}
+
+// (g) What the program does to delete an entry: goTo(middle), deleteRecord(), purgeDeleted(), each
+// change journaled. Each iteration removes one entry.
+void deleteMiddle(benchmark::State& state, const BenchFiles& files)
+{
+    const std::string& dir = purgeDir(files);
+    store::RecordStore store(recordFatal);
+    if (dir.empty()) {
+        state.SkipWithError("cannot copy the entry file");
+        return;
+    }
+    if (!openEntryFile(state, store, dir)) return;
+    std::int32_t count = store.recordCount();
+    bool ok = true;
+    for (auto _ : state) {
+        ok = store.goTo(count / 2 + 1) && store.deleteRecord() && store.purgeDeleted() && ok;
+        --count;
+    }
+    ok = store.recordCount() == count && ok;
+    store.close();
+    ok = holdsRisingIds(dir, count) && ok;
+    if (!checkFatal(state)) return;
+    if (!ok) state.SkipWithError("a delete or purge failed, or left a file the store does not read back");
+}
+
 // The most heap bytes live during a scan reading every field, above what was live before it:
 // once for the first scan after opening the file, once for a second scan.
 void scanPeakHeap(benchmark::State& state, const BenchFiles& files)
@@ -255,6 +557,9 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     const auto cOpenBig = results.median("addAfterOpen/" + std::to_string(kBigCount));
     const auto cOpenEmpty = results.median("addAfterOpen/0");
     const auto d = results.median("sumExpenses");
+    const auto e = results.median("addTodayPlusSync/" + std::to_string(kBigCount));
+    const auto f = results.median("purgeTodayPlusSync/" + std::to_string(kBigCount));
+    const auto g = results.median("deleteMiddle/" + std::to_string(kBigCount));
 
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
     const auto line = [&](const char* label, const std::optional<bench::Figures>& f, double scale,
@@ -271,6 +576,9 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     line("    open + addRecord + close, 100000 entries", cOpenBig, 1e6, "us");
     line("    open + addRecord + close, empty file", cOpenEmpty, 1e6, "us");
     line("(d) sum of amounts of expense entries", d, 1e3, "ms");
+    line("(e) add as before the journal + fsync, 100000", e, 1e6, "us");
+    line("(f) purge as before the journal + fsync, 100000", f, 1e3, "ms");
+    line("(g) delete from the middle + purge, 100000", g, 1e3, "ms");
 
     // A target of 0 means the ratio is shown for information only.
     const auto ratio = [&](const char* label, const std::optional<bench::Figures>& num,
@@ -289,6 +597,8 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     ratio("ratio (b)/(a)", b, a, 1.5);
     ratio("ratio (c 100000)/(c empty)", cBig, cEmpty, 2.0);
     ratio("ratio open+add+close, 100000/empty", cOpenBig, cOpenEmpty, 0);
+    ratio("ratio journaled add/(old add + fsync)", cBig, e, 3.0);
+    ratio("ratio delete middle/(old purge + fsync)", g, f, 2.0);
 
     for (const std::int64_t n : {kSmallCount, kBigCount}) {
         const auto m = results.median("scanPeakHeap/" + std::to_string(n));
@@ -317,11 +627,26 @@ int main(int argc, char** argv)
         ->Arg(kBigCount)
         ->Arg(0)
         ->Unit(kMicrosecond);
+    // The unjournaled add waits on its fsync far longer than it computes, so its iteration count
+    // follows the wall clock (by processor time it would run thousands of times); the two purges
+    // are counted the same way, so that they are measured alike.
+    benchmark::RegisterBenchmark("addTodayPlusSync", addTodayPlusSync, std::cref(files))
+        ->Arg(kBigCount)
+        ->UseRealTime()
+        ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("addAfterOpen", addAfterOpen, std::cref(files))
         ->Arg(kBigCount)
         ->Arg(0)
         ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("sumExpenses", sumExpenses, std::cref(files))->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("purgeTodayPlusSync", purgeTodayPlusSync, std::cref(files))
+        ->Arg(kBigCount)
+        ->UseRealTime()
+        ->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("deleteMiddle", deleteMiddle, std::cref(files))
+        ->Arg(kBigCount)
+        ->UseRealTime()
+        ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("scanPeakHeap", scanPeakHeap, std::cref(files))
         ->Arg(kSmallCount)
         ->Arg(kBigCount)

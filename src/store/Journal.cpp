@@ -10,16 +10,21 @@ namespace lumo::store {
 namespace {
 
 // Journal layout. All integers little-endian.
-//   header, 32 bytes: "LUMOJNL1", u32 version 1, u32 salt, u32 page size, u32 0, u64 checksum of
-//                     the 24 bytes before it
+//   header, 40 bytes: "LUMOJNL1", u32 version 1, u32 page size, u64 salt, u64 length of the
+//                     records, u64 checksum of the 32 bytes before it
 //   records, each:    u32 kind, u32 target (0 data, 1 memo), u64 offset, u32 n, u32 0, n bytes,
 //                     u64 checksum of the 24 bytes and the n bytes, seeded with the salt
 // Kind 1 (length): offset is the file's length before the change, n is 0. It comes before every
 // record of bytes of its file. Kind 2 (bytes): the original n bytes at offset.
-// A record whose checksum does not match ends the journal: it was being written when the process
-// died, before the journal was synced, so the files were not yet touched by what it would cover.
+//
+// The header is written, with the length of the records so far, just before each sync of the
+// journal; the files change only after that sync. So a journal with a valid header holds the
+// original bytes of everything the files may have changed. A journal whose header is not valid
+// (all zeros after a finished change, or never written) says nothing is in flight. Records past
+// the header's length, or whose checksum fails, are left from earlier changes or were never
+// synced, and are not read.
 constexpr char kMagic[8] = {'L', 'U', 'M', 'O', 'J', 'N', 'L', '1'};
-constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kHeaderSize = 40;
 constexpr std::size_t kRecordHead = 24;
 constexpr std::uint32_t kKindLength = 1;
 constexpr std::uint32_t kKindBytes = 2;
@@ -66,23 +71,23 @@ template <class T> T get(const std::uint8_t* p)
     return v;
 }
 
-void encodeHeader(std::uint32_t salt, std::uint8_t* out)
+void encodeHeader(std::uint64_t salt, std::uint64_t recordsLength, std::uint8_t* out)
 {
     std::memcpy(out, kMagic, 8);
     put<std::uint32_t>(out + 8, 1);
-    put<std::uint32_t>(out + 12, salt);
-    put<std::uint32_t>(out + 16, kPageSize);
-    put<std::uint32_t>(out + 20, 0);
+    put<std::uint32_t>(out + 12, kPageSize);
+    put<std::uint64_t>(out + 16, salt);
+    put<std::uint64_t>(out + 24, recordsLength);
     Checksum c(0);
-    c.add(out, 24);
-    put<std::uint64_t>(out + 24, c.value());
+    c.add(out, 32);
+    put<std::uint64_t>(out + 32, c.value());
 }
 
 // Reads a journal record by record. Ends at the end of the file or at the first damaged record.
 class JournalReader
 {
 public:
-    // 0 with valid() false when there is no journal or its header is damaged.
+    // 0 with valid() false when there is no journal or its header says nothing is in flight.
     int open(const std::string& path)
     {
         if (const int rc = m_file.open(path, PlatformFile::Mode::Read); rc != 0)
@@ -91,12 +96,13 @@ public:
         std::size_t got = 0;
         if (const int rc = m_file.readAt(0, h, kHeaderSize, &got); rc != 0) return rc;
         if (got != kHeaderSize || std::memcmp(h, kMagic, 8) != 0 || get<std::uint32_t>(h + 8) != 1 ||
-            get<std::uint32_t>(h + 16) != kPageSize)
+            get<std::uint32_t>(h + 12) != kPageSize)
             return 0;
         Checksum c(0);
-        c.add(h, 24);
-        if (c.value() != get<std::uint64_t>(h + 24)) return 0;
-        m_salt = get<std::uint32_t>(h + 12);
+        c.add(h, 32);
+        if (c.value() != get<std::uint64_t>(h + 32)) return 0;
+        m_salt = get<std::uint64_t>(h + 16);
+        m_end = kHeaderSize + get<std::uint64_t>(h + 24);
         m_at = kHeaderSize;
         m_valid = true;
         return 0;
@@ -108,13 +114,14 @@ public:
     {
         std::uint8_t head[kRecordHead];
         std::size_t got = 0;
+        if (m_at + kRecordHead > m_end) return false;
         if (m_file.readAt(m_at, head, kRecordHead, &got) != 0 || got != kRecordHead) return false;
         kind = get<std::uint32_t>(head);
         const std::uint32_t t = get<std::uint32_t>(head + 4);
         offset = get<std::uint64_t>(head + 8);
         const std::uint32_t n = get<std::uint32_t>(head + 16);
         if ((kind != kKindLength && kind != kKindBytes) || t > 1 || n > kPageSize ||
-            (kind == kKindLength && n != 0))
+            (kind == kKindLength && n != 0) || m_at + kRecordHead + n + 8 > m_end)
             return false;
         bytes.resize(n + 8);
         if (m_file.readAt(m_at + kRecordHead, bytes.data(), bytes.size(), &got) != 0 || got != bytes.size())
@@ -132,8 +139,9 @@ public:
 
 private:
     PlatformFile m_file;
-    std::uint32_t m_salt = 0;
+    std::uint64_t m_salt = 0;
     std::uint64_t m_at = 0;
+    std::uint64_t m_end = 0;
     bool m_valid = false;
 };
 
@@ -144,6 +152,12 @@ std::string journalPath(const std::string& dataPath)
     return dataPath + "-journal";
 }
 
+bool journalInFlight(const std::string& journal)
+{
+    JournalReader reader;
+    return reader.open(journal) != 0 || reader.valid();
+}
+
 // ---- the transaction ---------------------------------------------------------------------------
 
 Transaction::Transaction(std::string journal, PlatformFile& data, PlatformFile* memo, std::string memoPath)
@@ -151,13 +165,13 @@ Transaction::Transaction(std::string journal, PlatformFile& data, PlatformFile* 
 {
     m_targets[kData].file = &data;
     m_targets[kMemo].file = memo;
-    thread_local std::mt19937 random(std::random_device{}());
-    m_salt = static_cast<std::uint32_t>(random());
+    thread_local std::mt19937_64 random(std::random_device{}());
+    m_salt = random();
 }
 
 Transaction::~Transaction()
 {
-    if (m_committed || !m_journalCreated) return; // nothing reached the files
+    if (m_committed || !m_headerWritten) return; // nothing reached the files
     m_journalFile.close();
     rollBack(m_journal, *m_targets[kData].file, m_targets[kMemo].file, m_memoPath);
 }
@@ -237,15 +251,16 @@ int Transaction::appendJournal(std::uint32_t kind, int target, std::uint64_t off
 
 int Transaction::flushJournal(bool sync)
 {
-    if (!m_journalCreated) {
-        if (const int rc = m_journalFile.open(m_journal, PlatformFile::Mode::CreateWrite); rc != 0) {
-            removeFile(m_journal);
-            return fail(rc);
+    if (!m_journalFile.isOpen()) {
+        // The journal file of an earlier change is used again: overwriting it costs less than
+        // making and removing a file for every change.
+        int rc = m_journalFile.open(m_journal, PlatformFile::Mode::ReadWrite);
+        if (rc == err::FileNotFound) {
+            rc = m_journalFile.open(m_journal, PlatformFile::Mode::CreateWrite);
+            m_journalIsNew = true;
         }
-        m_journalCreated = true;
-        std::uint8_t h[kHeaderSize];
-        encodeHeader(m_salt, h);
-        m_journalBuffer.insert(m_journalBuffer.begin(), h, h + kHeaderSize);
+        if (rc != 0) return fail(rc);
+        m_journalLength = kHeaderSize;
     }
     if (!m_journalBuffer.empty()) {
         if (const int rc =
@@ -256,9 +271,15 @@ int Transaction::flushJournal(bool sync)
         m_journalBuffer.clear();
     }
     if (sync && !m_journalSynced) {
+        std::uint8_t h[kHeaderSize];
+        encodeHeader(m_salt, m_journalLength - kHeaderSize, h);
+        m_headerWritten = true;
+        if (const int rc = m_journalFile.writeAt(0, h, kHeaderSize); rc != 0) return fail(rc);
         if (const int rc = m_journalFile.sync(); rc != 0) return fail(rc);
-        // The journal's name must be on the disk too before the files change.
-        if (const int rc = syncFolder(folderOf(m_journal)); rc != 0) return fail(rc);
+        // A journal made just now: its name must be on the disk too before the files change.
+        if (m_journalIsNew)
+            if (const int rc = syncFolder(folderOf(m_journal)); rc != 0) return fail(rc);
+        m_journalIsNew = false;
         m_journalSynced = true;
     }
     return 0;
@@ -398,8 +419,10 @@ int Transaction::commit()
         t.onDisk = t.length;
         if (const int rc = t.file->sync(); rc != 0) return fail(rc);
     }
+    // Voiding the header is the moment the change takes effect; the file stays for the next one.
+    const std::uint8_t none[kHeaderSize] = {};
+    if (const int rc = m_journalFile.writeAt(0, none, kHeaderSize); rc != 0) return fail(rc);
     m_journalFile.close();
-    if (const int rc = removeFile(m_journal); rc != 0) return fail(rc);
     m_committed = true;
     return 0;
 }
@@ -468,11 +491,8 @@ int rollBack(const std::string& journal, PlatformFile& data, PlatformFile* memo,
 {
     JournalReader reader;
     if (const int rc = reader.open(journal); rc != 0) return rc;
-    if (!reader.valid()) {
-        // No journal, or one whose header never reached the disk whole: the files were not touched.
-        reader.close();
-        return fileExists(journal) ? removeFile(journal) : 0;
-    }
+    // No journal, or one that says nothing is in flight.
+    if (!reader.valid()) return 0;
 
     PlatformFile ownMemo;
     std::array<PlatformFile*, 2> files{&data, memo && memo->isOpen() && memo->isWritable() ? memo : nullptr};

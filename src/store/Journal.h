@@ -12,8 +12,11 @@
 namespace lumo::store {
 
 // The rollback journal of a record file lies beside its data file under the data file's name with
-// "-journal" added. It exists only while a change is in flight, or when a process died in one.
+// "-journal" added. Its header says whether a change is in flight; between changes the header is
+// void, and the file is removed when the record file is closed.
 std::string journalPath(const std::string& dataPath);
+// Whether the journal holds a change in flight (or died in one), or cannot be read.
+bool journalInFlight(const std::string& journal);
 
 // One change to a record file (its data file and, when it has one, its memo file) that reaches
 // the disk whole or not at all.
@@ -21,7 +24,7 @@ std::string journalPath(const std::string& dataPath);
 // Writes are collected in memory, page by page. Before the first byte of a file changes on the
 // disk, the original bytes of every page about to change, and the original length of every file
 // about to change, are written to the journal and synced; then the pages are written and the files
-// synced; removing the journal is the moment the change takes effect. A change too large for
+// synced; voiding the journal's header is the moment the change takes effect. A change too large for
 // memory is written in steps, each after the journal holding its original bytes was synced.
 // Whoever finds a journal left by a process that died (see rollBack) puts the original bytes back.
 //
@@ -90,11 +93,12 @@ private:
     std::string m_memoPath;
     std::array<Target, 2> m_targets;
     PlatformFile m_journalFile;
-    bool m_journalCreated = false;
+    bool m_journalIsNew = false;  // made by this transaction: its folder is synced once
+    bool m_headerWritten = false; // the journal may say a change is in flight
     bool m_journalSynced = true;
     std::vector<std::uint8_t> m_journalBuffer;
     std::uint64_t m_journalLength = 0;
-    std::uint32_t m_salt = 0;
+    std::uint64_t m_salt = 0;
     std::size_t m_heldPages = 0;
     static inline std::size_t s_stepBytes = 16u << 20;
     bool m_committed = false;
@@ -102,17 +106,16 @@ private:
 };
 
 // Undoes the change an interrupted process left in a journal: puts back the original bytes, cuts
-// the files to their original lengths, syncs them and removes the journal. No journal: nothing to
-// do. A journal that was never completed (its process died before it was synced) means the files
-// were not touched; it is only removed. The caller holds the data file's whole-file lock; data must
-// be open for writing; the memo file is opened by its path when memo is not open.
+// the files to their original lengths, syncs them and removes the journal. No journal, or one
+// whose header says nothing is in flight: nothing to do. The caller holds the data file's whole-file lock;
+// data must be open for writing; the memo file is opened by its path when memo is not open.
 int rollBack(const std::string& journal, PlatformFile& data, PlatformFile* memo, const std::string& memoPath);
 
 // What a journal says without acting on it: the original lengths and bytes of the files it
 // protects, for a reader that shows the files as they will be after the rollback.
 struct JournalContents
 {
-    bool present = false; // a journal with a readable header exists: it will be rolled back
+    bool present = false; // a journal says a change is in flight: it will be rolled back
     std::array<std::uint64_t, 2> original{UINT64_MAX, UINT64_MAX}; // per target; UINT64_MAX: untouched
     struct Piece
     {

@@ -146,9 +146,23 @@ RecordFile::Change::~Change()
     if (m_file.m_memo) m_file.m_memo->file().attach(nullptr, 0);
 }
 
+RecordFile::~RecordFile()
+{
+    // The journal kept between changes goes with the last handle that closes the file cleanly;
+    // the whole-file lock makes sure no change of another process is using it meanwhile.
+    if (!m_data.raw().isOpen() || m_journalPath.empty() || !fileExists(m_journalPath)) return;
+    ScopedLock whole;
+    if (lockWhole(whole) == 0 && !journalPending()) removeFile(m_journalPath);
+}
+
+bool RecordFile::journalPending() const
+{
+    return fileExists(m_journalPath) && journalInFlight(m_journalPath);
+}
+
 int RecordFile::recover()
 {
-    if (!fileExists(m_journalPath)) return 0;
+    if (!journalPending()) return 0;
     if (m_data.raw().isWritable())
         return rollBack(m_journalPath, m_data.raw(), m_memo ? &m_memo->file().raw() : nullptr, m_memoPath);
     // A file opened for reading only is put right through a handle of its own.
@@ -171,7 +185,7 @@ int RecordFile::lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs)
 {
     if (!m_takesLocks) return m_locks.empty() ? recover() : 0;
     if (m_locks.isHeld(0, kWholeFileLength)) return 0;
-    if (m_locks.empty() && fileExists(m_journalPath)) {
+    if (m_locks.empty() && journalPending()) {
         // A change was left unfinished: it is rolled back before anything is read.
         ScopedLock whole;
         if (const int rc = lockWhole(whole, waitMs); rc != 0) return rc;

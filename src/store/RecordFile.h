@@ -20,6 +20,11 @@ namespace lumo::store {
 class RecordFile
 {
 public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
     const std::string& fullPath() const { return m_fullPath; }
     const std::string& baseName() const { return m_baseName; }
     const std::string& alias() const { return m_alias; }
@@ -78,6 +83,8 @@ private:
     // under the whole-file lock, so no operation ever reads a half-changed file.
     int lockWhole(ScopedLock& lock, int waitMs = 0);
     int lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs = 0);
+    // Whether a journal beside the file holds a change in flight, or left by a process that died.
+    bool journalPending() const;
     // Rolls back a left-over journal; the caller holds the whole-file lock.
     int recover();
 

@@ -193,11 +193,14 @@ TEST_F(BackupTest, OtherFilesInTheChosenFoldersAreLeftAlone)
     addEntry(7);
     ASSERT_TRUE(backup().restore(file));
     EXPECT_EQ(filesUnder(folder), folderBefore);
-    // Only the entry file of the data folder changed, and no temporary file was left there.
+    // Only the entry file of the data folder changed, and no temporary file was left there (the
+    // entry file's journal, kept between changes while the file is open, comes and goes with it).
     auto dataAfter = filesUnder(dataDir());
     EXPECT_EQ(dataAfter.at("记录库.edb"), readBytes(file));
-    dataAfter.erase("记录库.edb");
-    dataBefore.erase("记录库.edb");
+    for (const char* name : {"记录库.edb", "记录库.edb-journal"}) {
+        dataAfter.erase(name);
+        dataBefore.erase(name);
+    }
     EXPECT_EQ(dataAfter, dataBefore);
 }
 

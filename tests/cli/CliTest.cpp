@@ -389,15 +389,15 @@ TEST_F(CliWithRunDir, CheckSeparatesWarningsFromErrors)
 {
     // A change cut short by a crash after its journal reached the disk: the check says the next
     // open rolls it back, finds the file sound as it will be then, and changes nothing.
+    // Changes 1 to 4 make and sync the journal; the 5th writes the changed page, cut in half.
+    store::FaultPlan plan{5, store::FaultPlan::Effect::Crash};
     {
         store::RecordStore s;
         ASSERT_TRUE(s.open(user(), "739158"));
-        // Changes 1 to 4 make and sync the journal; the 5th writes the changed page, cut in half.
-        store::FaultPlan plan{5, store::FaultPlan::Effect::Crash};
         store::setFaultPlan(&plan);
         EXPECT_FALSE(s.addRecord({text::gbk("li"), text::gbk("pw")}));
-        store::setFaultPlan(nullptr);
-    }
+    } // the "dead" process does nothing more, not even on closing
+    store::setFaultPlan(nullptr);
     const std::string journal = store::journalPath(store::fullPath(user()));
     ASSERT_TRUE(std::filesystem::exists(journal));
     const Bytes before = readBytes(user());

@@ -411,12 +411,20 @@ bool anyJournal(const fs::path& root)
     return false;
 }
 
+// The files of a folder, without journals that hold no change in flight: a journal stays beside
+// its file between changes until the last process using the file closes it, and a killed child
+// never closes.
 std::set<std::string> namesIn(const std::string& folder)
 {
     std::set<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(pathOf(folder), ec), end; !ec && it != end; it.increment(ec))
-        names.insert(utf8Name(it->path()));
+    for (fs::directory_iterator it(pathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = utf8Name(it->path());
+        const std::u8string full = it->path().u8string();
+        if (name.ends_with("-journal") && !store::journalInFlight(std::string(full.begin(), full.end())))
+            continue;
+        names.insert(name);
+    }
     return names;
 }
 

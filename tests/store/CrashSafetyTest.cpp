@@ -24,6 +24,7 @@ using test::writeBytes;
 using Bytes = std::vector<unsigned char>;
 
 constexpr const char* kPassword = "739158";
+constexpr const char* kNewPassword = "new-password";
 
 std::vector<FieldDef> fields()
 {
@@ -123,31 +124,37 @@ protected:
                              std::to_string(mode.error));
                 TempDir dir;
                 restorePristine(dir);
+                FaultPlan plan{n, mode.effect, mode.error};
                 bool reported = false;
                 {
                     RecordStore s;
                     if (m_openFirst) {
                         ASSERT_TRUE(s.open(dir.file("f.edb"), kPassword));
                     }
-                    FaultPlan plan{n, mode.effect, mode.error};
                     setFaultPlan(&plan);
                     reported = op(s, dir.file("f.edb"));
-                    setFaultPlan(nullptr);
                     // A failure is undone at once: the files are as they were.
                     if (mode.effect == FaultPlan::Effect::Fail) {
                         EXPECT_TRUE(snapshot(dir) == (reported ? after : before));
                     }
-                }
-                // Whoever opens the files next finds them whole: before or after, nothing else.
+                } // after a crash the store does nothing more, not even on closing
+                setFaultPlan(nullptr);
+                // Whoever opens the files next finds them whole: before or after, nothing else
+                // (a password change that took effect opens with the new password).
                 RecordStore next;
-                ASSERT_TRUE(next.open(dir.file("f.edb"), kPassword)) << next.lastError();
+                std::string password = kPassword;
+                if (!next.open(dir.file("f.edb"), password)) {
+                    ASSERT_EQ(next.lastError(), err::WrongPassword);
+                    password = kNewPassword;
+                    ASSERT_TRUE(next.open(dir.file("f.edb"), password)) << next.lastError();
+                }
                 const Snapshot seen = snapshot(dir);
                 EXPECT_TRUE(seen == before || seen == after);
                 if (reported) {
                     EXPECT_TRUE(seen == after);
                 }
-                EXPECT_FALSE(std::filesystem::exists(journalPath(dir.file("f.edb"))));
-                EXPECT_FALSE(FileCheck::hasErrors(FileCheck(dir.file("f.edb"), kPassword).run()));
+                EXPECT_FALSE(journalInFlight(journalPath(dir.file("f.edb"))));
+                EXPECT_FALSE(FileCheck::hasErrors(FileCheck(dir.file("f.edb"), password).run()));
                 // And the next change works.
                 EXPECT_TRUE(next.addRecord({Value(std::string("next")), Value(1.0), Value(noteOf(3))}));
             }
@@ -191,7 +198,7 @@ TEST_F(CrashSafety, PurgeDeleted)
 
 TEST_F(CrashSafety, SetPassword)
 {
-    runMatrix([](RecordStore& s, const std::string&) { return s.setPassword("new-password"); });
+    runMatrix([](RecordStore& s, const std::string&) { return s.setPassword(kNewPassword); });
 }
 
 TEST_F(CrashSafety, SizeRepairOnOpen)

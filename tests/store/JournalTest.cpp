@@ -174,20 +174,29 @@ TEST(LeftOverJournal, IsRolledBackByAProcessThatHadTheFileOpen)
     EXPECT_FALSE(FileCheck::hasErrors(FileCheck(path, "739158").run()));
 }
 
-TEST(LeftOverJournal, ThatNeverReachedTheDiskWholeIsOnlyRemoved)
+TEST(LeftOverJournal, WhoseHeaderIsNotWholeChangesNothingAndGoesAtClose)
 {
     TempDir dir;
     const std::string path = dir.file("f.edb");
-    RecordStore s;
-    ASSERT_TRUE(s.create(path, fields()));
-    ASSERT_TRUE(s.open(path));
-    ASSERT_TRUE(s.addRecord(row(1)));
-    const std::vector<unsigned char> before = readBytes(path);
-    // Half a header: the process died while writing the journal, before anything else.
-    test::writeBytes(journalPath(fullPath(path)), {'L', 'U', 'M', 'O', 'J'});
-    EXPECT_EQ(s.recordCount(), 1);
-    EXPECT_FALSE(std::filesystem::exists(journalPath(fullPath(path))));
-    EXPECT_EQ(readBytes(path), before);
+    const std::string journal = journalPath(fullPath(path));
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.create(path, fields()));
+        ASSERT_TRUE(s.open(path));
+        ASSERT_TRUE(s.addRecord(row(1)));
+        const std::vector<unsigned char> before = readBytes(path);
+        // Half a header: the process died while writing the journal, before anything else.
+        test::writeBytes(journal, {'L', 'U', 'M', 'O', 'J'});
+        EXPECT_FALSE(journalInFlight(journal));
+        EXPECT_EQ(s.recordCount(), 1);
+        EXPECT_EQ(readBytes(path), before);
+        // The next change uses the file again.
+        EXPECT_TRUE(s.addRecord(row(2)));
+        EXPECT_TRUE(std::filesystem::exists(journal));
+        EXPECT_FALSE(journalInFlight(journal));
+    }
+    // Closing the file removes the journal kept between changes.
+    EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
 // ---- making a new file -------------------------------------------------------------------------
