@@ -205,10 +205,6 @@ bool FileCheck::checkHeader()
         add(Severity::Warning,
             "a change that never finished left its journal " + quoted(journal) +
                 "; the next open rolls it back, and the file is checked as it will be then");
-    else if (fileExists(journal))
-        add(Severity::Warning,
-            "an empty or unfinished journal " + quoted(journal) +
-                " lies beside the file; the next open removes it, the file was not touched");
     m_dataView.emplace(m_data, m_journal, Transaction::kData);
     if (const int rc = m_dataView->size(&m_length); rc != 0) {
         add(Severity::Error, "cannot read the file's length: " + std::string(errorMessage(rc)));
