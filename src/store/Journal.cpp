@@ -44,7 +44,7 @@ std::uint64_t mix(std::uint64_t h)
 // A 64-bit checksum that catches torn and stale bytes; not a cryptographic hash.
 struct Checksum
 {
-    explicit Checksum(std::uint32_t salt) : h(0x9E3779B97F4A7C15ULL ^ salt) {}
+    explicit Checksum(std::uint64_t salt) : h(0x9E3779B97F4A7C15ULL ^ salt) {}
     void add(const std::uint8_t* p, std::size_t n)
     {
         for (; n >= 8; p += 8, n -= 8) {
