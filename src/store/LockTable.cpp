@@ -8,7 +8,8 @@
 
 namespace lumo::store {
 
-int LockTable::lock(PlatformFile& file, std::uint64_t offset, std::uint64_t length, int waitMs)
+int LockTable::lock(PlatformFile& file, std::uint64_t offset, std::uint64_t length, int waitMs,
+                    bool exclusive)
 {
     const auto key = std::make_pair(offset, length);
     if (auto it = m_counts.find(key); it != m_counts.end()) {
@@ -18,7 +19,7 @@ int LockTable::lock(PlatformFile& file, std::uint64_t offset, std::uint64_t leng
     const auto start = std::chrono::steady_clock::now();
     thread_local std::minstd_rand pause(std::random_device{}());
     for (;;) {
-        const int rc = file.tryLock(offset, length);
+        const int rc = file.tryLock(offset, length, exclusive);
         if (rc == 0) {
             m_counts[key] = 1;
             return 0;

@@ -14,7 +14,9 @@ namespace lumo::store {
 class LockTable
 {
 public:
-    int lock(PlatformFile& file, std::uint64_t offset, std::uint64_t length, int waitMs);
+    // Exclusive: no other open file may hold any lock on the range; shared: others may share it.
+    int lock(PlatformFile& file, std::uint64_t offset, std::uint64_t length, int waitMs,
+             bool exclusive = true);
     int unlock(PlatformFile& file, std::uint64_t offset, std::uint64_t length);
     bool isHeld(std::uint64_t offset, std::uint64_t length) const;
     bool empty() const { return m_counts.empty(); }

@@ -211,13 +211,13 @@ int PlatformFile::sync()
     return 0;
 }
 
-int PlatformFile::tryLock(std::uint64_t offset, std::uint64_t length)
+int PlatformFile::tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive)
 {
     if (const int rc = fault::beforeIo(); rc != 0) return rc;
     OVERLAPPED ov{};
     ov.Offset = static_cast<DWORD>(offset);
     ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (m_writable ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive && m_writable ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     if (!LockFileEx(m_handle, flags, 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &ov))
         return fileError(GetLastError());
     return 0;
@@ -367,10 +367,10 @@ int setLock(int fd, short type, std::uint64_t offset, std::uint64_t length)
 }
 } // namespace
 
-int PlatformFile::tryLock(std::uint64_t offset, std::uint64_t length)
+int PlatformFile::tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive)
 {
     if (const int rc = fault::beforeIo(); rc != 0) return rc;
-    return setLock(m_fd, m_writable ? F_WRLCK : F_RDLCK, offset, length);
+    return setLock(m_fd, exclusive && m_writable ? F_WRLCK : F_RDLCK, offset, length);
 }
 
 int PlatformFile::unlock(std::uint64_t offset, std::uint64_t length)

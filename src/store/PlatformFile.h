@@ -50,8 +50,9 @@ public:
     int sync();
 
     // Takes a lock on a byte range without waiting: LockViolation when another open file holds an
-    // overlapping lock. Files opened for writing take exclusive locks, read-only files shared ones.
-    int tryLock(std::uint64_t offset, std::uint64_t length);
+    // overlapping lock that the new one cannot share. An exclusive lock shares with nothing, a
+    // shared one with other shared ones; a file opened for reading only takes shared locks.
+    int tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive = true);
     int unlock(std::uint64_t offset, std::uint64_t length);
 
 private:

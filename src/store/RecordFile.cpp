@@ -171,28 +171,38 @@ int RecordFile::recover()
     return rollBack(m_journalPath, writable, nullptr, m_memoPath);
 }
 
-int RecordFile::lockWhole(ScopedLock& lock, int waitMs)
+int RecordFile::lockWhole(ScopedLock& lock, int waitMs, bool exclusive)
 {
-    const bool first = m_locks.empty();
-    if (m_takesLocks && !m_locks.isHeld(0, kWholeFileLength)) {
-        if (const int rc = m_locks.lock(m_data.raw(), 0, kWholeFileLength, waitMs); rc != 0) return rc;
-        lock = ScopedLock(&m_locks, &m_data.raw(), 0, kWholeFileLength);
-    }
-    return first ? recover() : 0;
+    if (m_locks.isHeld(0, kWholeFileLength)) return 0;
+    return lockRange(0, kWholeFileLength, lock, waitMs, exclusive);
 }
 
 int RecordFile::lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs)
 {
-    if (!m_takesLocks) return m_locks.empty() ? recover() : 0;
     if (m_locks.isHeld(0, kWholeFileLength)) return 0;
-    if (m_locks.empty() && journalPending()) {
-        // A change was left unfinished: it is rolled back before anything is read.
+    return lockRange(offset, 1, lock, waitMs, false);
+}
+
+int RecordFile::lockRange(std::uint64_t offset, std::uint64_t length, ScopedLock& lock, int waitMs,
+                          bool exclusive)
+{
+    const bool first = m_locks.empty();
+    if (!m_takesLocks) return first ? recover() : 0;
+    // A change another process left unfinished is rolled back before anything is read: by this
+    // lock when it is the whole file's for writing, otherwise under one taken for that alone. A
+    // writer can die between the look and the lock, so the look is made again with the lock held.
+    for (int attempt = 0;; ++attempt) {
+        if (const int rc = m_locks.lock(m_data.raw(), offset, length, waitMs, exclusive); rc != 0) return rc;
+        lock = ScopedLock(&m_locks, &m_data.raw(), offset, length);
+        if (!first || !journalPending()) return 0;
+        if (exclusive && length == kWholeFileLength) return recover();
+        lock.release();
+        if (attempt == 2) return err::LockViolation;
         ScopedLock whole;
-        if (const int rc = lockWhole(whole, waitMs); rc != 0) return rc;
+        if (const int rc = m_locks.lock(m_data.raw(), 0, kWholeFileLength, waitMs, true); rc != 0) return rc;
+        whole = ScopedLock(&m_locks, &m_data.raw(), 0, kWholeFileLength);
+        if (const int rc = recover(); rc != 0) return rc;
     }
-    if (const int rc = m_locks.lock(m_data.raw(), offset, 1, waitMs); rc != 0) return rc;
-    lock = ScopedLock(&m_locks, &m_data.raw(), offset, 1);
-    return 0;
 }
 
 int RecordFile::readCount(std::int32_t* count)

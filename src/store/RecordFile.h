@@ -78,11 +78,13 @@ private:
     }
 
     // Locks. None are taken when the file was opened without sharing; while the whole file is
-    // locked, header and record locks are not taken either. The first lock an operation takes
-    // also rolls back a change that another process left unfinished (a journal beside the file),
-    // under the whole-file lock, so no operation ever reads a half-changed file.
-    int lockWhole(ScopedLock& lock, int waitMs = 0);
+    // locked, header and record locks are not taken either. Reads take shared locks, so readers
+    // never keep each other out; changes take the whole file exclusively. The first lock an
+    // operation takes also rolls back a change that another process left unfinished (a journal
+    // beside the file), under the whole-file lock, so no operation ever reads a half-changed file.
+    int lockWhole(ScopedLock& lock, int waitMs = 0, bool exclusive = true);
     int lockByte(std::uint64_t offset, ScopedLock& lock, int waitMs = 0);
+    int lockRange(std::uint64_t offset, std::uint64_t length, ScopedLock& lock, int waitMs, bool exclusive);
     // Whether a journal beside the file holds a change in flight, or left by a process that died.
     bool journalPending() const;
     // Rolls back a left-over journal; the caller holds the whole-file lock.

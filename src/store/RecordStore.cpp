@@ -654,7 +654,7 @@ double RecordStore::sum(const ValueExpression& expression, const Condition& cond
         RecordFile* file = requireCurrent();
         if (!file) return 0;
         ScopedLock whole;
-        if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc), 0;
+        if (const int rc = file->lockWhole(whole, 0, false); rc != 0) return fail(rc), 0;
         std::int32_t count = 0;
         if (file->readCount(&count) != 0) return fail(err::CountReadFailed), 0;
         double total = 0;
@@ -680,7 +680,7 @@ bool RecordStore::scan(const RecordVisitor& visitor)
         RecordFile* file = requireCurrent();
         if (!file) return false;
         ScopedLock whole;
-        if (const int rc = file->lockWhole(whole); rc != 0) return fail(rc);
+        if (const int rc = file->lockWhole(whole, 0, false); rc != 0) return fail(rc);
         std::int32_t count = 0;
         if (file->readCount(&count) != 0) return fail(err::CountReadFailed);
         succeed();

@@ -128,6 +128,32 @@ TEST(CipherRange, IsAnErrorCodeNotAnException)
     EXPECT_EQ(file.applyCipher(0, bytes, sizeof bytes), 0);
 }
 
+// ---- readers and writers ------------------------------------------------------------------------
+
+TEST(Locks, ReadersShareTheFileAndKeepWritersOut)
+{
+    // Two stores stand for two processes: each has its own handle of the file.
+    TempDir dir;
+    const std::string path = dir.file("f.edb");
+    RecordStore a, b;
+    ASSERT_TRUE(a.create(path, fields()));
+    ASSERT_TRUE(a.open(path));
+    ASSERT_TRUE(a.addRecord(row(1)));
+    ASSERT_TRUE(b.open(path));
+    bool inside = false;
+    ASSERT_TRUE(a.scan([&](const RecordView&) {
+        inside = true;
+        EXPECT_EQ(b.recordCount(), 1);
+        EXPECT_EQ(names(b), std::vector<std::string>{"n1"});
+        EXPECT_FALSE(b.addRecord(row(2)));
+        EXPECT_EQ(b.lastError(), err::LockViolation);
+        return true;
+    }));
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(b.addRecord(row(2)));
+    EXPECT_EQ(a.recordCount(), 2);
+}
+
 // ---- a journal left by a process that died -----------------------------------------------------
 
 TEST(LeftOverJournal, IsRolledBackByAProcessThatHadTheFileOpen)
