@@ -41,14 +41,14 @@ bool Accounts::createAdministrator(const std::string& account, const std::string
         return false;
     };
     if (account.empty()) return refuse("输入用户名!");
-    m_store.goTo(1);
-    const std::string first = m_store.readField(data::field::account()).text();
+    m_patient.goTo(1);
+    const std::string first = m_patient.readField(data::field::account()).text();
     if (first == account)
         return refuse("“" + text::gbkToUtf8(first) + "”为超级管理员帐号, 不可用此用户名注册!",
                       MessageIcon::Information);
     if (password.empty()) return refuse("输入密码!");
     if (confirm != password) return refuse("两次输入的密码不一致!");
-    m_store.addRecord({account, password});
+    m_patient.addRecord({account, password});
     closeUserFile();
     m_prompter.inform("创建管理员帐号成功!", "提示:");
     return true;
@@ -71,14 +71,15 @@ Accounts::PasswordChange Accounts::changePassword(const Session& session, const 
         return PasswordChange::Refused;
     };
     m_store.goFirst();
-    if (!m_store.find([&] { return m_store.readField(data::field::account()).text() == session.account; })) {
+    if (!m_patient.find(
+            [&] { return m_store.readField(data::field::account()).text() == session.account; })) {
         closeUserFile();
         return PasswordChange::Refused;
     }
-    if (m_store.readField(data::field::password()).text() != oldPassword) return refuse("原始密码错误! ");
+    if (m_patient.readField(data::field::password()).text() != oldPassword) return refuse("原始密码错误! ");
     if (newPassword.empty()) return refuse("密码不能为空! ");
     if (confirm != newPassword) return refuse("两次密码输入不一至! ");
-    if (!m_store.modifyRecord({store::Value(), newPassword})) {
+    if (!m_patient.modifyRecord({store::Value(), newPassword})) {
         m_prompter.plain("失败!  未知原因!");
         closeUserFile();
         return PasswordChange::Refused;

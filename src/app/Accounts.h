@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "data/Patience.h"
 #include "store/RecordStore.h"
 
 #include <string>
@@ -43,6 +44,8 @@ private:
     void closeUserFile();
 
     store::RecordStore& m_store;
+
+    data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
     Prompter& m_prompter;
 };

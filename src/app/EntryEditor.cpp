@@ -69,9 +69,9 @@ std::optional<std::string> EntryEditor::addLookupValue(const std::string& name, 
     // Without the file selected, the search and the add would work on whatever file is current.
     if (value.empty() || !m_store.select(name)) return std::nullopt;
     m_store.goFirst();
-    if (m_store.find([&] { return m_store.readField(field).text() == value; })) return std::nullopt;
+    if (m_patient.find([&] { return m_store.readField(field).text() == value; })) return std::nullopt;
     // A failed add goes unreported, as the lists have always been given the value regardless.
-    m_store.addRecord({value});
+    m_patient.addRecord({value});
     return value;
 }
 
@@ -104,13 +104,13 @@ std::vector<store::Value> EntryEditor::entryValues(const EntryForm& form) const
 ledger::EntryRow EntryEditor::currentRow(std::int32_t recordNumber)
 {
     ledger::EntryRow row;
-    row.cells[0] = ledger::entryDateText(m_store.readField(data::field::date()).toDouble());
-    row.cells[1] = m_store.readField(data::field::person()).text();
-    row.cells[2] = m_store.readField(data::field::type()).text();
-    row.cells[3] = ledger::entryAmountText(m_store.readField(data::field::amount()).toDouble());
-    row.cells[4] = m_store.readField(data::field::category()).text();
-    row.cells[5] = m_store.readField(data::field::counterparty()).text();
-    row.cells[6] = m_store.readField(data::field::note()).text();
+    row.cells[0] = ledger::entryDateText(m_patient.readField(data::field::date()).toDouble());
+    row.cells[1] = m_patient.readField(data::field::person()).text();
+    row.cells[2] = m_patient.readField(data::field::type()).text();
+    row.cells[3] = ledger::entryAmountText(m_patient.readField(data::field::amount()).toDouble());
+    row.cells[4] = m_patient.readField(data::field::category()).text();
+    row.cells[5] = m_patient.readField(data::field::counterparty()).text();
+    row.cells[6] = m_patient.readField(data::field::note()).text();
     row.rowData = recordNumber;
     return row;
 }
@@ -138,11 +138,11 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
     AddResult result;
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // Writing while another file is current would put the entry into that file.
-    if (!selectEntryFile() || !m_store.addRecord(entryValues(form))) {
+    if (!selectEntryFile() || !m_patient.addRecord(entryValues(form))) {
         m_prompter.error("添加失败", "错误");
         return std::nullopt;
     }
-    result.recordNumber = m_store.recordCount();
+    result.recordNumber = m_patient.recordCount();
     result.row = currentRow(result.recordNumber);
     return result;
 }
@@ -167,8 +167,8 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, std::int32_
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // goTo moves to the nearest record when the number lies outside the file: such a number must
     // not rewrite another entry.
-    const bool written = selectEntryFile() && recordNumber >= 1 && recordNumber <= m_store.recordCount() &&
-                         m_store.goTo(recordNumber) && m_store.modifyRecord(entryValues(form));
+    const bool written = selectEntryFile() && recordNumber >= 1 && recordNumber <= m_patient.recordCount() &&
+                         m_patient.goTo(recordNumber) && m_patient.modifyRecord(entryValues(form));
     if (!written) {
         m_prompter.error("修改记录失败! ", "错误");
         return result;

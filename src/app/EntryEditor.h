@@ -3,6 +3,7 @@
 #include "app/EntryForm.h"
 #include "app/MainFiles.h"
 #include "app/Prompter.h"
+#include "data/Patience.h"
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
 
@@ -92,6 +93,8 @@ private:
     bool selectEntryFile();
 
     store::RecordStore& m_store;
+
+    data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
     Prompter& m_prompter;
     bool m_categoryOpen = false;

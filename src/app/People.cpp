@@ -42,10 +42,10 @@ std::vector<std::string> People::names()
 {
     std::vector<std::string> all;
     if (!makeCurrent()) return all;
-    const std::int32_t count = m_store.recordCount();
+    const std::int32_t count = m_patient.recordCount();
     for (std::int32_t i = 1; i <= count; ++i) {
-        m_store.goTo(i);
-        all.push_back(m_store.readField(data::field::partyName()).text());
+        m_patient.goTo(i);
+        all.push_back(m_patient.readField(data::field::partyName()).text());
     }
     return all;
 }
@@ -55,10 +55,10 @@ std::optional<std::string> People::show(const std::string& name)
     m_shown = false;
     if (!makeCurrent()) return std::nullopt;
     m_store.goFirst();
-    if (!m_store.find([&] { return m_store.readField(data::field::partyName()).text() == name; }))
+    if (!m_patient.find([&] { return m_store.readField(data::field::partyName()).text() == name; }))
         return std::nullopt;
     m_shown = true;
-    return m_store.readField(data::field::gender()).text();
+    return m_patient.readField(data::field::gender()).text();
 }
 
 std::optional<std::string> People::add(const std::string& typedName, const std::string& gender)
@@ -70,16 +70,16 @@ std::optional<std::string> People::add(const std::string& typedName, const std::
     }
     const std::string name = text::removeBlanks(typedName);
     m_store.goFirst();
-    if (m_store.find([&] { return m_store.readField(data::field::partyName()).text() == name; })) {
+    if (m_patient.find([&] { return m_store.readField(data::field::partyName()).text() == name; })) {
         m_prompter.inform("姓名有重复! ", "提示:");
         return std::nullopt;
     }
     m_shown = false;
-    if (!m_store.addRecord({name, gender})) {
+    if (!m_patient.addRecord({name, gender})) {
         m_prompter.error("添加失败!", "错误:");
         return std::nullopt;
     }
-    return m_store.readField(data::field::partyName()).text();
+    return m_patient.readField(data::field::partyName()).text();
 }
 
 bool People::removeShown()
@@ -88,9 +88,9 @@ bool People::removeShown()
     if (m_prompter.show("确定要删除吗? ", "询问", MessageIcon::Question, MessageButtons::OkCancel) !=
         Answer::Ok)
         return false;
-    if (m_store.recordCount() == 0 || !m_shown) return false;
+    if (m_patient.recordCount() == 0 || !m_shown) return false;
     m_shown = false;
-    return m_store.deleteRecord() && m_store.purgeDeleted();
+    return m_patient.deleteRecord() && m_patient.purgeDeleted();
 }
 
 } // namespace lumo::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Prompter.h"
+#include "data/Patience.h"
 #include "store/RecordStore.h"
 
 #include <optional>
@@ -44,6 +45,8 @@ private:
     bool makeCurrent();
 
     store::RecordStore& m_store;
+
+    data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
     Prompter& m_prompter;
     bool m_open = false;

@@ -19,20 +19,20 @@ bool SignIn::prepare(std::optional<std::string>* firstAccount)
         m_prompter.error("连接数据库失败! ", "错误");
         return false;
     }
-    if (m_store.recordCount() >= 1) {
-        m_store.goTo(1);
-        *firstAccount = m_store.readField(data::field::account()).text();
+    if (m_patient.recordCount() >= 1) {
+        m_patient.goTo(1);
+        *firstAccount = m_patient.readField(data::field::account()).text();
     }
     return true;
 }
 
 bool SignIn::check(const Session& typed)
 {
-    const std::int32_t count = m_store.recordCount();
+    const std::int32_t count = m_patient.recordCount();
     for (std::int32_t i = 1; i <= count; ++i) {
-        m_store.goTo(i);
-        if (m_store.readField(data::field::account()).text() != typed.account) continue;
-        if (m_store.readField(data::field::password()).text() == typed.password) {
+        m_patient.goTo(i);
+        if (m_patient.readField(data::field::account()).text() != typed.account) continue;
+        if (m_patient.readField(data::field::password()).text() == typed.password) {
             m_store.close();
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "data/Patience.h"
 #include "store/RecordStore.h"
 
 #include <optional>
@@ -30,6 +31,7 @@ public:
 
 private:
     store::RecordStore& m_store;
+    data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
     Prompter& m_prompter;
 };

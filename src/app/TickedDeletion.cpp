@@ -24,7 +24,7 @@ TickedDeletion::Result TickedDeletion::run(ledger::EntryList& list)
     if (!m_store.select(data::selectName(data::DataFile::Entry))) {
         failed();
     } else {
-        const std::int32_t count = m_store.recordCount();
+        const std::int32_t count = m_patient.recordCount();
         for (const ledger::EntryRow& row : list.rows()) {
             if (!row.checked) continue;
             // goTo moves to the nearest record when the number lies outside the file: such a row
@@ -33,7 +33,7 @@ TickedDeletion::Result TickedDeletion::run(ledger::EntryList& list)
                 if (failure == 0) failure = store::err::NoCurrentRecord;
                 continue;
             }
-            if (m_store.goTo(row.rowData) && m_store.deleteRecord())
+            if (m_patient.goTo(row.rowData) && m_patient.deleteRecord())
                 marked.push_back(row.rowData);
             else
                 failed();
@@ -43,7 +43,7 @@ TickedDeletion::Result TickedDeletion::run(ledger::EntryList& list)
 
     bool purged = true;
     if (!marked.empty()) {
-        purged = m_store.purgeDeleted();
+        purged = m_patient.purgeDeleted();
         if (!purged) failed();
     }
     if (purged) list.renumberAfterPurge(marked);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Prompter.h"
+#include "data/Patience.h"
 #include "ledger/EntryList.h"
 #include "store/RecordStore.h"
 
@@ -28,6 +29,7 @@ public:
 
 private:
     store::RecordStore& m_store;
+    data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     Prompter& m_prompter;
 };
 

@@ -3,6 +3,7 @@
 #include "cli/CliPrompter.h"
 #include "cli/Command.h"
 #include "cli/EntryOutput.h"
+#include "data/Patience.h"
 #include "data/Schema.h"
 #include "stats/PeriodView.h"
 #include "store/ErrorCode.h"
@@ -49,8 +50,9 @@ int runModify(const Command& self, const std::vector<std::string>& args)
 
     app::EntryForm form;
     // The date picker takes the record's date; the other boxes take the row's texts.
-    if (!store.goTo(rowData)) return failure(self, std::string(store::errorMessage(store.lastError())));
-    form.date = store.readField(data::field::date()).toDouble();
+    if (!data::PatientStore(store).goTo(rowData))
+        return failure(self, std::string(store::errorMessage(store.lastError())));
+    form.date = data::PatientStore(store).readField(data::field::date()).toDouble();
     form.person = row->cells[1];
     form.type = row->cells[2];
     form.amountText = row->cells[3];

@@ -1,5 +1,6 @@
 #include "data/DataFiles.h"
 
+#include "data/Patience.h"
 #include "data/Schema.h"
 #include "store/NewFile.h"
 #include "store/PlatformFile.h"
@@ -107,7 +108,7 @@ std::vector<std::string> textColumn(store::RecordStore& store, const std::string
     std::vector<std::string> values;
     const int index = store.current() ? store.current()->fieldIndex(field) : -1;
     if (index < 0) return values;
-    store.scan([&](const store::RecordView& r) {
+    PatientStore(store).scan([&](const store::RecordView& r) {
         values.push_back(r.field(index + 1).text());
         return true;
     });
@@ -116,7 +117,7 @@ std::vector<std::string> textColumn(store::RecordStore& store, const std::string
 
 bool openDataFile(store::RecordStore& store, const std::string& runDir, DataFile file)
 {
-    return store.open(dataFilePath(runDir, file), kFilePassword);
+    return PatientStore(store).open(dataFilePath(runDir, file), kFilePassword);
 }
 
 } // namespace lumo::data

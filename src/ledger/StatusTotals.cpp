@@ -1,5 +1,6 @@
 #include "ledger/StatusTotals.h"
 
+#include "data/Patience.h"
 #include "ledger/AmountText.h"
 #include "text/GbkCodec.h"
 
@@ -10,7 +11,7 @@ StatusTotals StatusTotals::of(store::RecordStore& store)
     StatusTotals result;
     const auto fields = store.current() ? EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return result;
-    store.scan([&](const store::RecordView& r) {
+    data::PatientStore(store).scan([&](const store::RecordView& r) {
         ++result.count;
         result.totals.count(r.field(fields->type).text(), r.field(fields->amount).toDouble());
         return true;

@@ -40,7 +40,8 @@ ViewResult runView(store::RecordStore& store, Period period, double today)
 {
     const PeriodFilter filter(period, today);
     // Every entry is listed in the view of all.
-    const std::size_t expected = period == Period::All ? static_cast<std::size_t>(store.recordCount()) : 0;
+    const std::size_t expected =
+        period == Period::All ? static_cast<std::size_t>(data::PatientStore(store).recordCount()) : 0;
     return collectEntries(
         store,
         [&](const store::RecordView& r, const ledger::EntryFields& fields) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Patience.h"
 #include "ledger/EntryRecord.h"
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
@@ -52,7 +53,7 @@ ViewResult collectEntries(store::RecordStore& store, Accepts&& accepts, std::siz
     const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return result;
     result.rows.reserve(expected);
-    store.scan([&](const store::RecordView& r) {
+    data::PatientStore(store).scan([&](const store::RecordView& r) {
         if (!accepts(r, *fields)) return true;
         const auto number = static_cast<std::int32_t>(r.index() + 1);
         result.rows.push_back(ledger::entryRow(r, *fields, number));

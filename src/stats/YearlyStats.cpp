@@ -1,5 +1,6 @@
 #include "stats/YearlyStats.h"
 
+#include "data/Patience.h"
 #include "ledger/EntryRecord.h"
 #include "store/OleDate.h"
 #include "text/GbkCodec.h"
@@ -14,7 +15,7 @@ std::vector<int> entryYears(store::RecordStore& store)
     std::vector<int> years;
     const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return years;
-    store.scan([&](const store::RecordView& r) {
+    data::PatientStore(store).scan([&](const store::RecordView& r) {
         const int year = store::ole::dateOf(r.field(fields->date).toDouble()).year;
         // Few distinct years: a linear look-up keeps the first-occurrence order simply.
         if (std::find(years.begin(), years.end(), year) == years.end()) years.push_back(year);
@@ -93,7 +94,7 @@ YearlyTotals yearlyTotals(store::RecordStore& store, int year)
     static const std::string expenseType = text::gbk("支出");
     // Every record adds to at most one of the 24 sums, in record order, so each sum equals the
     // conditional sum over the whole file for its type and month.
-    store.scan([&](const store::RecordView& r) {
+    data::PatientStore(store).scan([&](const store::RecordView& r) {
         const store::ole::CivilDateTime d = store::ole::dateOf(r.field(fields->date).toDouble());
         if (d.year != year) return true;
         const std::string type = r.field(fields->type).text();
