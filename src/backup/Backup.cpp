@@ -2,7 +2,9 @@
 
 #include "backup/BackupPaths.h"
 #include "data/DataFiles.h"
+#include "data/Patience.h"
 #include "store/ErrorCode.h"
+#include "store/FileCheck.h"
 #include "store/TemporaryFile.h"
 #include "text/GbkCodec.h"
 
@@ -94,14 +96,28 @@ Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dat
                         app::MessageButtons::YesNo) != app::Answer::Yes)
         return Outcome::Declined;
 
-    // The old backup stays whole until the new copy is complete, synced and renamed over it.
+    // The copy is taken under the entry file's lock (others may read, nobody changes it meanwhile)
+    // and checked whole before it counts; the old backup stays until the new one is renamed over it.
+    store::TemporaryFile::removeStale(utf8(target));
     store::TemporaryFile temporary;
-    ec = copyToTemporary(fsPath(data::dataFilePath(m_runDir, DataFile::Entry)), target, temporary);
-    if (ec) return backupFailed("无法复制数据文件: " + ec.message());
+    if (const int rc = temporary.create(utf8(target)); rc != 0)
+        return backupFailed("无法写入备份文件 “" + targetText + "”: " + moveError(rc));
+    reopenEntryFile();
+    if (!data::patiently(m_store, [&] { return m_store.copyCurrentTo(temporary.path()); }))
+        return backupFailed("无法复制数据文件: " + moveError(m_store.lastError()));
+    if (const std::string damage = checkProblem(temporary.path()); !damage.empty())
+        return backupFailed("复制出的备份文件没有通过校验: " + damage);
     if (const int rc = temporary.moveTo(targetText, true); rc != 0)
         return backupFailed("无法写入备份文件 “" + targetText + "”: " + moveError(rc));
     m_prompter.inform("备份完毕! ", "提示:");
     return Outcome::Done;
+}
+
+std::string Backup::checkProblem(const std::string& file)
+{
+    for (const auto& finding : store::FileCheck(file, std::string(data::kFilePassword)).run())
+        if (finding.severity == store::FileCheck::Severity::Error) return finding.message;
+    return {};
 }
 
 std::string Backup::restoreProblem(const std::string& file)
@@ -127,6 +143,7 @@ std::string Backup::restoreProblem(const std::string& file)
     if (!probe.scan([](const store::RecordView&) { return true; }))
         return "所选文件无法读取: " + std::string(store::errorMessage(probe.lastError()));
     probe.close();
+    if (const std::string damage = checkProblem(file); !damage.empty()) return "所选文件已损坏: " + damage;
     return {};
 }
 
@@ -147,21 +164,16 @@ bool Backup::restore(const std::string& file)
     if (ec) return restoreFailed("无法把备份文件复制到数据文件夹: " + ec.message());
     if (const std::string problem = restoreProblem(fresh.path()); !problem.empty())
         return restoreFailed(problem);
-    store::TemporaryFile kept;
-    const bool hadEntry = fs::exists(entry, ec);
-    if (hadEntry) {
-        ec = copyToTemporary(entry, entry, kept);
-        if (ec) return restoreFailed("无法保留当前的数据文件: " + ec.message());
-    }
-
-    const std::string entryText = utf8(entry);
-    m_store.close(data::selectName(DataFile::Entry));
-    if (const int rc = fresh.moveTo(entryText, true); rc != 0)
+    // The entry file takes the copy's records in place, as one change under its whole-file lock:
+    // every process that has it open sees the restored records, and a failure leaves it as it was.
+    reopenEntryFile();
+    const bool entryOpen =
+        m_store.current() && m_store.current()->baseName() == data::selectName(DataFile::Entry);
+    if (entryOpen) {
+        if (!data::patiently(m_store, [&] { return m_store.replaceCurrentWith(fresh.path()); }))
+            return restoreFailed("无法替换数据文件: " + moveError(m_store.lastError()));
+    } else if (const int rc = fresh.moveTo(utf8(entry), false); rc != 0) {
         return restoreFailed("无法替换数据文件: " + moveError(rc));
-    if (!data::openDataFile(m_store, m_runDir, DataFile::Entry)) {
-        const std::string why(store::errorMessage(m_store.lastError()));
-        if (hadEntry) kept.moveTo(entryText, true);
-        return restoreFailed("还原的数据文件无法打开 (" + why + "), 原来的数据文件已放回。");
     }
     reopenEntryFile();
     m_prompter.inform("还原完毕! ", "提示:");

@@ -8,11 +8,11 @@
 namespace lumo::backup {
 
 // Backing up the entry file to a dated file and putting such a copy back in its place. Both are
-// plain copies of the whole file: the backup never reads inside the entry file, and a restore
-// reads the chosen file only to make sure it is an entry file of this program. Neither touches any
-// file but the dated backup file and the entry file: every new file is written under a temporary
-// name in its target's own folder and then renamed into place. Paths are UTF-8; messages go
-// through the prompter.
+// plain copies of the whole file, made under the entry file's lock so that no change of another
+// process runs meanwhile, and both are checked in full (every record whole, every id once) before
+// they count. The backup file is written under a temporary name in its own folder and renamed
+// into place; a restore puts the copy's records into the entry file as one change. Paths are
+// UTF-8; messages go through the prompter.
 class Backup
 {
 public:
@@ -45,6 +45,9 @@ private:
     void reopenEntryFile();
     // Why the file cannot stand in for the entry file; empty when it can.
     std::string restoreProblem(const std::string& file);
+    // The first error a full check of the file finds (a torn record, an id used twice, ...);
+    // empty when it is sound.
+    static std::string checkProblem(const std::string& file);
 
     store::RecordStore& m_store;
     std::string m_runDir;

@@ -691,6 +691,94 @@ bool RecordStore::scan(const RecordVisitor& visitor)
     });
 }
 
+namespace {
+
+// Copies the bytes of one file into another as they are, in steps of a megabyte.
+int copyBytes(PlatformFile& from, std::uint64_t length,
+              const std::function<int(std::uint64_t, const std::uint8_t*, std::size_t)>& write)
+{
+    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, 1u << 20));
+    for (std::uint64_t at = 0; at < length;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - at));
+        std::size_t got = 0;
+        if (const int rc = from.readAt(at, buffer.data(), n, &got); rc != 0) return rc;
+        if (got != n) return err::EndOfFile;
+        if (const int rc = write(at, buffer.data(), n); rc != 0) return rc;
+        at += n;
+    }
+    return 0;
+}
+
+int copyFile(PlatformFile& from, const std::string& to)
+{
+    std::uint64_t length = 0;
+    if (const int rc = from.size(&length); rc != 0) return rc;
+    PlatformFile out;
+    if (const int rc = out.open(to, PlatformFile::Mode::CreateWrite); rc != 0) return rc;
+    if (const int rc = copyBytes(from, length,
+                                 [&](std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
+                                     return out.writeAt(at, bytes, n);
+                                 });
+        rc != 0)
+        return rc;
+    return out.sync();
+}
+
+} // namespace
+
+bool RecordStore::copyCurrentTo(const std::string& path)
+{
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        ScopedLock whole;
+        if (const int rc = file->lockWhole(whole, 0, false); rc != 0) return fail(rc);
+        if (const int rc = copyFile(file->m_data.raw(), path); rc != 0) return fail(rc);
+        if (file->m_memo)
+            if (const int rc = copyFile(file->m_memo->file().raw(), memoFileName(path)); rc != 0)
+                return fail(rc);
+        return succeed();
+    });
+}
+
+bool RecordStore::replaceCurrentWith(const std::string& sourcePath)
+{
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        if (file->hasMemo()) return fail(err::NotRecordFile);
+        // The source must read as this file does: the same password, the same field table.
+        RecordStore probe([](const FatalError&) {});
+        OpenOptions options;
+        options.readOnly = 1;
+        options.password = file->m_data.password();
+        if (!probe.open(sourcePath, options)) return fail(probe.lastError());
+        const RecordFile& source = *probe.current();
+        const auto sameField = [](const FieldInfo& a, const FieldInfo& b) {
+            return a.name == b.name && a.type == b.type && a.offset == b.offset && a.width == b.width;
+        };
+        if (source.recordSize() != file->recordSize() || source.fields().size() != file->fields().size() ||
+            !std::equal(source.fields().begin(), source.fields().end(), file->fields().begin(), sameField))
+            return fail(err::NotRecordFile);
+        PlatformFile from;
+        if (const int rc = from.open(sourcePath, PlatformFile::Mode::Read); rc != 0) return fail(rc);
+        probe.close();
+        std::uint64_t length = 0;
+        if (const int rc = from.size(&length); rc != 0) return fail(rc);
+        // Enciphered with the same password, the bytes fit the file at the same places as they are.
+        file->m_current = 0;
+        return change(*file, [&] {
+            if (const int rc = copyBytes(from, length,
+                                         [&](std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
+                                             return file->m_data.writePlain(at, bytes, n);
+                                         });
+                rc != 0)
+                return rc;
+            return file->m_data.truncate(length);
+        });
+    });
+}
+
 bool RecordStore::setPassword(std::string_view password)
 {
     return guarded(false, [&] {

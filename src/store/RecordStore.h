@@ -94,6 +94,14 @@ public:
     double sum(const ValueExpression& expression, const Condition& condition = Condition(true));
     bool setPassword(std::string_view password);
 
+    // Copies the current file's data file (and memo file), as it stands between changes, to a new
+    // file at path (UTF-8), synced. Others may read meanwhile; no change runs while it copies.
+    bool copyCurrentTo(const std::string& path);
+    // Puts the records of another record file in place of the current file's, as one change:
+    // whole or not at all, and seen at once by every process that has the file open. The source
+    // must have the same password and the same field table, and no memo fields.
+    bool replaceCurrentWith(const std::string& sourcePath);
+
     // Reads every record of the current file in order, under one whole-file lock, in batches of
     // at most 163840 bytes. Inside the visitor readField reads the visited record. Changes nothing.
     bool scan(const RecordVisitor& visitor);

@@ -4,8 +4,13 @@
 #include "backup/Backup.h"
 #include "app/AppFixture.h"
 #include "backup/BackupPaths.h"
+#include "store/FileFormat.h"
 #include "store/OleDate.h"
+#include "store/PlatformFile.h"
 #include "store/TemporaryFile.h"
+#include "store/cipher/PageCipher.h"
+
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
@@ -225,6 +230,32 @@ TEST_F(BackupTest, TemporariesOfAKilledRunAreClearedAwayButNotThoseOfARunningOne
     EXPECT_TRUE(fs::exists(fs::u8path(running.path())));
 }
 
+TEST_F(BackupTest, BackupWaitsForAWriterAndRestoreReachesEveryProcess)
+{
+    // Another process in the middle of a change holds the entry file for a moment: the backup
+    // waits for it instead of copying a half-changed file.
+    std::thread writer([path = entryPath()] {
+        store::PlatformFile other;
+        ASSERT_EQ(other.open(path, store::PlatformFile::Mode::ReadWrite), 0);
+        ASSERT_EQ(other.tryLock(0, store::format::kWholeFileLength), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string file = makeBackup(run.str() + "/bak");
+    writer.join();
+    EXPECT_EQ(readBytes(file), readBytes(entryPath()));
+
+    // A process that has the entry file open sees the restored records through its own handle.
+    store::RecordStore other;
+    ASSERT_TRUE(data::openDataFile(other, run.str(), DataFile::Entry));
+    addEntry(7);
+    EXPECT_EQ(other.recordCount(), 3);
+    ASSERT_TRUE(backup().restore(file));
+    EXPECT_EQ(other.recordCount(), 2);
+    EXPECT_EQ(store.recordCount(), 2);
+    EXPECT_EQ(readBytes(entryPath()), readBytes(file));
+}
+
 TEST_F(BackupTest, RestorePutsTheBackupBackAndLeavesItInPlace)
 {
     const std::string file = makeBackup(run.str() + "/bak");
@@ -250,6 +281,13 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNotABackupOfTheEntryFile)
     cut.resize(cut.size() - 10); // the last record cut short
     writeBytes(run.file("cut.edb"), cut);
     writeBytes(run.file("text.edb"), {'h', 'e', 'l', 'l', 'o'});
+    // The second record takes the first one's id, enciphered as the file is.
+    auto twice = readBytes(good);
+    const std::uint64_t second = store::format::dataStart(7) + 1596;
+    std::uint8_t id[4] = {1, 0, 0, 0};
+    store::PageCipher("739158").apply(second, id, 4);
+    std::copy(id, id + 4, twice.begin() + static_cast<std::ptrdiff_t>(second));
+    writeBytes(run.file("twice.edb"), twice);
 
     struct Case
     {
@@ -263,6 +301,7 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNotABackupOfTheEntryFile)
         {"no password", makeRecordFile("open.edb", data::schema(DataFile::Entry), ""), "密码"},
         {"user file fields", makeRecordFile("users.edb", data::schema(DataFile::User), "739158"), "没有字段"},
         {"damaged", run.file("cut.edb"), "无法打开"},
+        {"an id used twice", run.file("twice.edb"), "所选文件已损坏: id 1 is used by 2 live records"},
         {"the entry file", entryPath(), "正在使用的数据文件"},
         {"the entry file by another path", run.str() + "\\data\\..\\data\\记录库.edb", "正在使用的数据文件"},
         {"missing", run.file("none.edb"), "找不到备份文件"},
