@@ -468,6 +468,100 @@ bool RecordStore::deleteRecord()
     });
 }
 
+std::int32_t RecordStore::recordId()
+{
+    return guarded(std::int32_t{0}, [&]() -> std::int32_t {
+        RecordFile* file = requireCurrent();
+        if (!file) return 0;
+        ScopedLock lock;
+        if (file->m_current >= 0)
+            if (const int rc = file->lockByte(file->recordOffset(file->m_current), lock); rc != 0)
+                return fail(rc), 0;
+        std::vector<std::uint8_t> record;
+        if (const int rc = readCurrentRecord(*file, record); rc != 0) return fail(rc), 0;
+        succeed();
+        return get<std::int32_t>(record.data());
+    });
+}
+
+std::int64_t RecordStore::positionOfId(RecordFile& file, std::int32_t id, std::int64_t hint, int* error)
+{
+    std::int32_t count = 0;
+    if (const int rc = file.readCount(&count); rc != 0) return *error = rc, -1;
+    if (id <= 0) return -1;
+    if (hint >= 0 && hint < count) {
+        std::int32_t at = 0;
+        if (const int rc = file.m_data.readInt32(file.recordOffset(hint), &at, err::RecordReadFailed);
+            rc != 0)
+            return *error = rc, -1;
+        if (at == id) return hint;
+    }
+    std::int64_t found = -1;
+    *error = forEachBatch(file, count, [&](std::int64_t index, std::uint8_t* record) {
+        if (get<std::int32_t>(record) != id) return true;
+        found = index;
+        return false;
+    });
+    return found;
+}
+
+bool RecordStore::modifyRecordWithId(std::int32_t id, const std::vector<Value>& values)
+{
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file || !checkValues(*file, values)) return false;
+        return change(*file, [&] {
+            int error = 0;
+            const std::int64_t at = positionOfId(*file, id, file->m_current, &error);
+            if (error != 0) return error;
+            if (at < 0) return err::NoCurrentRecord;
+            file->m_current = at;
+            std::vector<std::uint8_t> record;
+            if (const int rc = readCurrentRecord(*file, record); rc != 0) return rc;
+            if (const int rc = file->encodeValues(values, record.data()); rc != 0) return rc;
+            return file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4);
+        });
+    });
+}
+
+bool RecordStore::deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone)
+{
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        file->m_current = 0;
+        std::vector<std::int32_t> missing;
+        const bool done = change(*file, [&] {
+            std::int32_t count = 0;
+            if (file->readCount(&count) != 0) return err::CountReadFailed;
+            std::vector<std::int32_t> wanted(ids.begin(), ids.end());
+            std::sort(wanted.begin(), wanted.end());
+            std::vector<std::pair<std::int64_t, std::int32_t>> marks; // position, id
+            std::vector<bool> seen(wanted.size(), false);
+            if (const int rc =
+                    forEachBatch(*file, count,
+                                 [&](std::int64_t index, std::uint8_t* record) {
+                                     const std::int32_t id = get<std::int32_t>(record);
+                                     const auto it = std::lower_bound(wanted.begin(), wanted.end(), id);
+                                     if (id > 0 && it != wanted.end() && *it == id) {
+                                         marks.emplace_back(index, id);
+                                         seen[static_cast<std::size_t>(it - wanted.begin())] = true;
+                                     }
+                                     return true;
+                                 });
+                rc != 0)
+                return rc;
+            for (std::size_t i = 0; i < wanted.size(); ++i)
+                if (!seen[i]) missing.push_back(wanted[i]);
+            for (const auto& [at, id] : marks)
+                if (const int rc = file->m_data.writeInt32(file->recordOffset(at), -id); rc != 0) return rc;
+            return marks.empty() ? 0 : purge(*file);
+        });
+        if (gone) *gone = std::move(missing);
+        return done;
+    });
+}
+
 bool RecordStore::purgeDeleted()
 {
     return guarded(false, [&] {

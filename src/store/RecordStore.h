@@ -84,6 +84,19 @@ public:
     bool deleteRecord();
     bool purgeDeleted();
 
+    // Records named by their ids, which stay with an entry however the records move. The id of
+    // the current record (negative when marked deleted); 0 and an error when there is none.
+    std::int32_t recordId();
+    // Modifies the live record with this id, looked for at the current record first and, when
+    // another process has moved it, in the whole file: from the look to the write one change, so
+    // no other entry is ever written. NoCurrentRecord when no live record has the id (it was
+    // deleted); the record modified becomes the current record.
+    bool modifyRecordWithId(std::int32_t id, const std::vector<Value>& values);
+    // Marks the live records with these ids deleted and purges, as one change. Ids no live record
+    // has go to *gone. The current record becomes 0.
+    bool deleteRecordsWithIds(const std::vector<std::int32_t>& ids,
+                              std::vector<std::int32_t>* gone = nullptr);
+
     Value readField(std::string_view name);
     Value readField(int number);
     // A field named by a value: a text is a name, a number a 1-based field number (a real number
@@ -138,6 +151,9 @@ private:
     int append(RecordFile& file, const std::vector<Value>& values, std::int32_t* count, std::int32_t* nextId);
     int readCurrentRecord(RecordFile& file, std::vector<std::uint8_t>& record);
     int purge(RecordFile& file);
+    // Inside a change: the position of the live record with the id, tried at hint first; -1 when
+    // there is none.
+    std::int64_t positionOfId(RecordFile& file, std::int32_t id, std::int64_t hint, int* error);
 
     bool fail(int code);
     bool succeed();

@@ -154,6 +154,42 @@ TEST(Locks, ReadersShareTheFileAndKeepWritersOut)
     EXPECT_EQ(a.recordCount(), 2);
 }
 
+// ---- records named by their ids ----------------------------------------------------------------
+
+TEST(RecordIds, AModifyOrDeleteFindsItsRecordAfterAnotherProcessMovedItAndNeverWritesAnother)
+{
+    TempDir dir;
+    const std::string path = dir.file("f.edb");
+    RecordStore a, b;
+    ASSERT_TRUE(a.create(path, fields()));
+    ASSERT_TRUE(a.open(path));
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(a.addRecord(row(i)));
+    ASSERT_TRUE(a.goTo(4)); // the row a list showed for id 4
+    EXPECT_EQ(a.recordId(), 4);
+
+    // Another process deletes the second record: the fourth moves up to where the third was.
+    ASSERT_TRUE(b.open(path));
+    ASSERT_TRUE(b.goTo(2) && b.deleteRecord() && b.purgeDeleted());
+
+    EXPECT_TRUE(a.modifyRecordWithId(4, {Value(std::string("four"))}));
+    EXPECT_EQ(names(a), (std::vector<std::string>{"n1", "n3", "four", "n5"}));
+    EXPECT_EQ(a.current()->currentRecord(), 2);
+
+    // A record that is gone: nothing is written, and the caller is told.
+    const auto before = readBytes(path);
+    ASSERT_TRUE(a.goTo(2));
+    EXPECT_FALSE(a.modifyRecordWithId(2, {Value(std::string("two"))}));
+    EXPECT_EQ(a.lastError(), err::NoCurrentRecord);
+    EXPECT_EQ(readBytes(path), before);
+
+    std::vector<std::int32_t> gone;
+    EXPECT_TRUE(a.deleteRecordsWithIds({5, 2, 1}, &gone));
+    EXPECT_EQ(gone, std::vector<std::int32_t>{2});
+    EXPECT_EQ(names(a), (std::vector<std::string>{"n3", "four"}));
+    EXPECT_FALSE(FileCheck::hasErrors(FileCheck(path, "").run()));
+}
+
 // ---- a journal left by a process that died -----------------------------------------------------
 
 TEST(LeftOverJournal, IsRolledBackByAProcessThatHadTheFileOpen)
