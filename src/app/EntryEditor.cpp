@@ -3,6 +3,7 @@
 #include "data/DataFiles.h"
 #include "data/Schema.h"
 #include "ledger/AmountText.h"
+#include "store/ErrorCode.h"
 #include "store/OleDate.h"
 #include "text/GbkText.h"
 
@@ -101,7 +102,7 @@ std::vector<store::Value> EntryEditor::entryValues(const EntryForm& form) const
             form.note};
 }
 
-ledger::EntryRow EntryEditor::currentRow(std::int32_t recordNumber)
+ledger::EntryRow EntryEditor::currentRow()
 {
     ledger::EntryRow row;
     row.cells[0] = ledger::entryDateText(m_patient.readField(data::field::date()).toDouble());
@@ -111,7 +112,9 @@ ledger::EntryRow EntryEditor::currentRow(std::int32_t recordNumber)
     row.cells[4] = m_patient.readField(data::field::category()).text();
     row.cells[5] = m_patient.readField(data::field::counterparty()).text();
     row.cells[6] = m_patient.readField(data::field::note()).text();
-    row.rowData = recordNumber;
+    // The position the write left the record at: exact even when another process added too.
+    row.rowData = static_cast<std::int32_t>(m_store.current()->currentRecord() + 1);
+    row.recordId = m_patient.recordId();
     return row;
 }
 
@@ -142,12 +145,12 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
         m_prompter.error("添加失败", "错误");
         return std::nullopt;
     }
-    result.recordNumber = m_patient.recordCount();
-    result.row = currentRow(result.recordNumber);
+    result.row = currentRow();
+    result.recordNumber = result.row.rowData;
     return result;
 }
 
-EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, std::int32_t recordNumber)
+EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledger::EntryRow& row)
 {
     ModifyResult result;
     const auto refuse = [&](const std::string& text, MessageIcon icon, const std::string& title,
@@ -165,17 +168,24 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, std::int32_
     if (form.note.empty()) return refuse("备注不能为空! ", MessageIcon::Information, "提示", Focus::Note);
 
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
-    // goTo moves to the nearest record when the number lies outside the file: such a number must
-    // not rewrite another entry.
-    const bool written = selectEntryFile() && recordNumber >= 1 && recordNumber <= m_patient.recordCount() &&
-                         m_patient.goTo(recordNumber) && m_patient.modifyRecord(entryValues(form));
+    // The row's record number is where the entry is looked for first; the id decides.
+    bool written = false;
+    if (selectEntryFile()) {
+        if (row.rowData >= 1 && row.rowData <= m_patient.recordCount()) m_patient.goTo(row.rowData);
+        written = m_patient.modifyRecordWithId(row.recordId, entryValues(form));
+    }
+    if (!written && m_store.lastError() == store::err::NoCurrentRecord) {
+        m_prompter.error("该记录已被修改或删除，请刷新后重试", "错误");
+        result.gone = true;
+        return result;
+    }
     if (!written) {
         m_prompter.error("修改记录失败! ", "错误");
         return result;
     }
     m_prompter.inform("修改记录成功! ", "提示");
     result.written = true;
-    result.row = currentRow(recordNumber);
+    result.row = currentRow();
     return result;
 }
 

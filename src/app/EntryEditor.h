@@ -66,14 +66,16 @@ public:
     struct ModifyResult
     {
         bool written = false; // true: the window closes
+        bool gone = false;    // another process deleted the entry: the list must be filled again
         Focus focus = Focus::None;
         ledger::EntryRow row; // when written: the entry's new list row, with the same row data
         NewLookups added;
     };
 
     // Checks the form, stores a new category or counterparty, and rewrites all seven values of the
-    // record `recordNumber` (the row data of the selected row).
-    ModifyResult modify(const EntryForm& form, std::int32_t recordNumber);
+    // entry of the selected row: the record with the row's id, looked for at the row's record
+    // number first. Another entry is never written; when the entry is gone, that is said.
+    ModifyResult modify(const EntryForm& form, const ledger::EntryRow& row);
 
     // The item the modify window's person list selects for the person shown in the row: the item
     // equal to the row's text; when none is equal, the text is appended and the new last item is
@@ -88,8 +90,8 @@ private:
                                               const std::string& value);
     NewLookups storeLookups(const std::string& category, const std::string& counterparty);
     std::vector<store::Value> entryValues(const EntryForm& form) const;
-    // The list row of the entry file's current record.
-    ledger::EntryRow currentRow(std::int32_t recordNumber);
+    // The list row of the entry file's current record, with its record number and id.
+    ledger::EntryRow currentRow();
     bool selectEntryFile();
 
     store::RecordStore& m_store;

@@ -16,39 +16,25 @@ TickedDeletion::Result TickedDeletion::run(ledger::EntryList& list)
                         MessageButtons::YesNo) != Answer::Yes)
         return result;
 
+    // The ticked entries go by their ids, marked and purged as one change, so an entry another
+    // process moved meanwhile is still the one deleted, and no other.
+    std::vector<std::int32_t> ids;
+    for (const ledger::EntryRow& row : list.rows())
+        if (row.checked) ids.push_back(row.recordId);
+    std::vector<std::int32_t> gone, removed;
     int failure = 0;
-    const auto failed = [&] {
-        if (failure == 0) failure = m_store.lastError() != 0 ? m_store.lastError() : store::err::Unknown;
-    };
-    std::vector<std::int32_t> marked;
-    if (!m_store.select(data::selectName(data::DataFile::Entry))) {
-        failed();
-    } else {
-        const std::int32_t count = m_patient.recordCount();
-        for (const ledger::EntryRow& row : list.rows()) {
-            if (!row.checked) continue;
-            // goTo moves to the nearest record when the number lies outside the file: such a row
-            // must not take another entry with it.
-            if (row.rowData < 1 || row.rowData > count) {
-                if (failure == 0) failure = store::err::NoCurrentRecord;
-                continue;
-            }
-            if (m_patient.goTo(row.rowData) && m_patient.deleteRecord())
-                marked.push_back(row.rowData);
-            else
-                failed();
-        }
-    }
+    const bool done = m_store.select(data::selectName(data::DataFile::Entry)) &&
+                      m_patient.deleteRecordsWithIds(ids, &gone, &removed);
+    if (!done) failure = m_store.lastError() != 0 ? m_store.lastError() : store::err::Unknown;
     list.removeCheckedRows();
+    if (done) list.renumberAfterPurge(removed);
+    result.deleted = done && !removed.empty();
 
-    bool purged = true;
-    if (!marked.empty()) {
-        purged = m_patient.purgeDeleted();
-        if (!purged) failed();
+    if (done && !gone.empty()) {
+        m_prompter.error("该记录已被修改或删除，请刷新后重试", "错误");
+        result.refillNeeded = true;
+        return result;
     }
-    if (purged) list.renumberAfterPurge(marked);
-    result.deleted = purged && !marked.empty();
-
     if (failure != 0) {
         m_prompter.error("删除记录失败: " + std::string(store::errorMessage(failure)) +
                              "\n列表将按数据库中的记录重新显示。",

@@ -8,9 +8,9 @@
 namespace lumo::app {
 
 // Deletes the entries whose rows are ticked in the entry list from the entry file, after one
-// question. The records are marked one by one and purged together at the end, so every row's
-// record number still names its record while the marking runs; afterwards the rows left in the
-// list are renumbered to the positions their records moved up to.
+// question. The records are found by the ids their rows carry, marked and purged as one change;
+// afterwards the rows left in the list are renumbered to the positions their records moved up to.
+// An entry another process deleted first is said to be gone, and the list is filled again.
 class TickedDeletion
 {
 public:

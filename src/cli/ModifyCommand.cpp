@@ -49,10 +49,15 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     if (!row) return failure(self, "no entry has the row data " + p[0]);
 
     app::EntryForm form;
-    // The date picker takes the record's date; the other boxes take the row's texts.
-    if (!data::PatientStore(store).goTo(rowData))
-        return failure(self, std::string(store::errorMessage(store.lastError())));
-    form.date = data::PatientStore(store).readField(data::field::date()).toDouble();
+    // The date picker takes the record's date; the other boxes take the row's texts. The record
+    // is the row's only while it carries the row's id before and after the read: records only
+    // move towards the start, so one that was not moved meanwhile is the one read.
+    data::PatientStore patient(store);
+    if (!patient.goTo(rowData)) return failure(self, std::string(store::errorMessage(store.lastError())));
+    const bool before = patient.recordId() == row->recordId;
+    form.date = patient.readField(data::field::date()).toDouble();
+    if (!before || patient.recordId() != row->recordId)
+        return failure(self, "该记录已被修改或删除，请刷新后重试");
     form.person = row->cells[1];
     form.type = row->cells[2];
     form.amountText = row->cells[3];
@@ -67,7 +72,7 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     app::EntryEditor editor(store, *dir, prompter);
     app::Lookups lookups;
     editor.openLookups(&lookups);
-    const app::EntryEditor::ModifyResult result = editor.modify(form, rowData);
+    const app::EntryEditor::ModifyResult result = editor.modify(form, *row);
     if (!result.written) {
         std::cerr << notices.str();
         return kExitFailure;

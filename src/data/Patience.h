@@ -86,6 +86,19 @@ public:
     {
         return patiently(m_store, [&] { return m_store.purgeDeleted(); });
     }
+    std::int32_t recordId()
+    {
+        return patiently(m_store, [&] { return m_store.recordId(); });
+    }
+    bool modifyRecordWithId(std::int32_t id, const std::vector<store::Value>& values)
+    {
+        return patiently(m_store, [&] { return m_store.modifyRecordWithId(id, values); });
+    }
+    bool deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone,
+                              std::vector<std::int32_t>* removed)
+    {
+        return patiently(m_store, [&] { return m_store.deleteRecordsWithIds(ids, gone, removed); });
+    }
 
 private:
     store::RecordStore& m_store;

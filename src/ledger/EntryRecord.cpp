@@ -39,6 +39,7 @@ EntryRow entryRow(const store::RecordView& record, const EntryFields& f, std::in
     row.cells[5] = record.field(f.counterparty).text();
     row.cells[6] = record.field(f.note).text();
     row.rowData = recordNumber;
+    row.recordId = record.id();
     return row;
 }
 

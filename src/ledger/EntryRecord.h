@@ -27,8 +27,8 @@ struct EntryFields
 // The type text that counts an entry as income ("收入", GBK); every other text counts as expense.
 const std::string& incomeType();
 
-// The list row of an entry: its date and amount as texts, the other fields as stored, and the
-// record number as row data.
+// The list row of an entry: its date and amount as texts, the other fields as stored, the record
+// number as row data and the record's id.
 EntryRow entryRow(const store::RecordView& record, const EntryFields& fields, std::int32_t recordNumber);
 
 // Income and expense of a set of entries.

@@ -524,13 +524,14 @@ bool RecordStore::modifyRecordWithId(std::int32_t id, const std::vector<Value>& 
     });
 }
 
-bool RecordStore::deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone)
+bool RecordStore::deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone,
+                                       std::vector<std::int32_t>* removed)
 {
     return guarded(false, [&] {
         RecordFile* file = requireCurrent();
         if (!file) return false;
         file->m_current = 0;
-        std::vector<std::int32_t> missing;
+        std::vector<std::int32_t> missing, positions;
         const bool done = change(*file, [&] {
             std::int32_t count = 0;
             if (file->readCount(&count) != 0) return err::CountReadFailed;
@@ -553,11 +554,14 @@ bool RecordStore::deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std
                 return rc;
             for (std::size_t i = 0; i < wanted.size(); ++i)
                 if (!seen[i]) missing.push_back(wanted[i]);
-            for (const auto& [at, id] : marks)
+            for (const auto& [at, id] : marks) {
                 if (const int rc = file->m_data.writeInt32(file->recordOffset(at), -id); rc != 0) return rc;
+                positions.push_back(static_cast<std::int32_t>(at + 1));
+            }
             return marks.empty() ? 0 : purge(*file);
         });
-        if (gone) *gone = std::move(missing);
+        if (gone) *gone = done ? std::move(missing) : std::vector<std::int32_t>{};
+        if (removed) *removed = done ? std::move(positions) : std::vector<std::int32_t>{};
         return done;
     });
 }

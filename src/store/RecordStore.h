@@ -93,9 +93,10 @@ public:
     // deleted); the record modified becomes the current record.
     bool modifyRecordWithId(std::int32_t id, const std::vector<Value>& values);
     // Marks the live records with these ids deleted and purges, as one change. Ids no live record
-    // has go to *gone. The current record becomes 0.
-    bool deleteRecordsWithIds(const std::vector<std::int32_t>& ids,
-                              std::vector<std::int32_t>* gone = nullptr);
+    // has go to *gone; the 1-based positions the records had go to *removed, in order. The current
+    // record becomes 0.
+    bool deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone = nullptr,
+                              std::vector<std::int32_t>* removed = nullptr);
 
     Value readField(std::string_view name);
     Value readField(int number);

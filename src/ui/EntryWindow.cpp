@@ -192,11 +192,17 @@ void EntryWindow::resetForNextEntry()
 void EntryWindow::modifyEntry()
 {
     if (!m_row) return;
-    const auto result = m_editor.modify(form(), m_row->rowData);
+    const auto result = m_editor.modify(form(), *m_row);
     switch (result.focus) {
     case app::EntryEditor::Focus::Amount: m_amount->setFocus(); break;
     case app::EntryEditor::Focus::Note: m_note->setFocus(); break;
     case app::EntryEditor::Focus::None: break;
+    }
+    if (result.gone) {
+        // The entry is no longer there: the list is filled again from the file.
+        if (MainWindow* main = m_program.mainWindow()) main->entryGone();
+        close();
+        return;
     }
     if (!result.written) return;
     appendLookups(result.added);

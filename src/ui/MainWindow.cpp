@@ -466,6 +466,12 @@ void MainWindow::entryModified(const ledger::EntryRow& row)
     showStatusTotals();
 }
 
+void MainWindow::entryGone()
+{
+    reload();
+    showStatusTotals();
+}
+
 void MainWindow::showRowTotals()
 {
     // The statistics panel from the rows on show; its heading stays.

@@ -80,6 +80,8 @@ public:
     // the rows shown) and the status totals follow.
     void entryAdded(const ledger::EntryRow& row);
     void entryModified(const ledger::EntryRow& row);
+    // The entry of the selected row was deleted by another process: the list is filled again.
+    void entryGone();
     // The status bar's totals over the whole entry file.
     void showStatusTotals();
 

@@ -237,8 +237,14 @@ TEST_F(EntryEditorTest, AFailedWriteSaysSoAndKeepsTheLookups)
 
 TEST_F(EntryEditorTest, ModifyRewritesTheRecordInItsPlace)
 {
-    for (const char* note : {"一", "二", "三"})
-        ASSERT_TRUE(editor.add(form("1", "餐饮", "超市", note)));
+    std::vector<ledger::EntryRow> rows;
+    for (const char* note : {"一", "二", "三"}) {
+        const auto added = editor.add(form("1", "餐饮", "超市", note));
+        ASSERT_TRUE(added);
+        rows.push_back(added->row);
+    }
+    EXPECT_EQ(rows[2].rowData, 3);
+    EXPECT_EQ(rows[2].recordId, 3);
     prompter.messages.clear();
 
     EntryForm changed{store::ole::fromCivil(2023, 12, 31) + 0.2,
@@ -249,7 +255,7 @@ TEST_F(EntryEditorTest, ModifyRewritesTheRecordInItsPlace)
                       "",
                       gbk("十二月")};
     ASSERT_TRUE(store.select("save1"));
-    const auto result = editor.modify(changed, 2);
+    const auto result = editor.modify(changed, rows[1]);
     EXPECT_TRUE(result.written);
     EXPECT_EQ(prompter.take(),
               (Message{"修改记录成功! ", "提示", MessageIcon::Information, MessageButtons::Ok}));
@@ -269,15 +275,44 @@ TEST_F(EntryEditorTest, ModifyRewritesTheRecordInItsPlace)
     EXPECT_EQ(result.added.category, gbk("工资"));
     EXPECT_FALSE(result.added.counterparty);
 
-    // A record number outside the file must not rewrite the nearest record.
-    EXPECT_FALSE(editor.modify(changed, 4).written);
-    EXPECT_EQ(prompter.take(), (Message{"修改记录失败! ", "错误", MessageIcon::Error, MessageButtons::Ok}));
+    // A row whose entry is gone (a record number outside the file, an id no record has) must not
+    // rewrite the nearest record.
+    ledger::EntryRow ghost = rows[2];
+    ghost.rowData = 4;
+    ghost.recordId = 4;
+    const auto gone = editor.modify(changed, ghost);
+    EXPECT_FALSE(gone.written);
+    EXPECT_TRUE(gone.gone);
+    EXPECT_EQ(prompter.take(), (Message{"该记录已被修改或删除，请刷新后重试", "错误", MessageIcon::Error,
+                                        MessageButtons::Ok}));
     EXPECT_EQ(entry(3).note, gbk("三"));
+}
+
+TEST_F(EntryEditorTest, ModifyWritesTheRowsEntryAfterAnotherProcessMovedIt)
+{
+    std::vector<ledger::EntryRow> rows;
+    for (const char* note : {"一", "二", "三"})
+        rows.push_back(editor.add(form("1", "餐饮", "超市", note))->row);
+    prompter.messages.clear();
+    // Another process deletes the first entry between the fill of the list and the modify: the
+    // third entry moves to where the second was.
+    store::RecordStore other;
+    ASSERT_TRUE(data::openDataFile(other, run.str(), DataFile::Entry));
+    ASSERT_TRUE(other.goTo(1) && other.deleteRecord() && other.purgeDeleted());
+
+    const auto result = editor.modify(form("9", "餐饮", "超市", "改"), rows[2]);
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(entry(1).note, gbk("二"));
+    EXPECT_EQ(entry(2).note, gbk("改"));
+    EXPECT_EQ(result.row.rowData, 2);
+    EXPECT_EQ(result.row.recordId, 3);
 }
 
 TEST_F(EntryEditorTest, ModifyChecksMoveTheFocus)
 {
-    ASSERT_TRUE(editor.add(form()));
+    const auto added = editor.add(form());
+    ASSERT_TRUE(added);
+    const ledger::EntryRow row = added->row;
     prompter.messages.clear();
     const struct
     {
@@ -298,7 +333,7 @@ TEST_F(EntryEditorTest, ModifyChecksMoveTheFocus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.text);
-        const auto result = editor.modify(c.form, 1);
+        const auto result = editor.modify(c.form, row);
         EXPECT_FALSE(result.written);
         EXPECT_EQ(result.focus, c.focus);
         EXPECT_EQ(prompter.take(), c.message);

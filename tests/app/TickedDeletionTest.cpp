@@ -130,7 +130,7 @@ TEST_F(TickedDeletionTest, RowsBelowDeletedEntriesStillReachTheirRecords)
     ASSERT_TRUE(editor.openLookups(&lookups));
     const app::EntryForm changed{
         store::ole::fromCivil(2024, 1, 6), gbk("张三"), gbk("支出"), "66", gbk("餐饮"), "", "n6 changed"};
-    const auto modified = editor.modify(changed, list.row(rowOf("n6")).rowData);
+    const auto modified = editor.modify(changed, list.row(rowOf("n6")));
     ASSERT_TRUE(modified.written);
     list.replaceRow(rowOf("n6"), modified.row);
     EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n1", "n4", "n6 changed"}));
@@ -199,4 +199,22 @@ TEST_F(TickedDeletionTest, ARowWhoseRecordIsGoneTakesNoOtherEntry)
     EXPECT_TRUE(result.refillNeeded);
     EXPECT_FALSE(result.deleted);
     EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5"}));
+}
+
+TEST_F(TickedDeletionTest, EntriesAnotherProcessMovedOrDeletedAreFoundByTheirIds)
+{
+    // Another process deletes n1 and n4 after the list was filled: n2 and n5 move up.
+    store::RecordStore other;
+    ASSERT_TRUE(data::openDataFile(other, run.str(), DataFile::Entry));
+    ASSERT_TRUE(other.deleteRecordsWithIds({1, 4}));
+
+    tick({"n2", "n4", "n5"});
+    prompter.answers = {Answer::Yes};
+    const auto result = deletion.run(list);
+    EXPECT_TRUE(result.deleted);
+    EXPECT_TRUE(result.refillNeeded);
+    EXPECT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages.back().text, "该记录已被修改或删除，请刷新后重试");
+    // Exactly the ticked entries went; n3 and n6, which now stand where n2 and n5 stood, stay.
+    EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n3", "n6"}));
 }
