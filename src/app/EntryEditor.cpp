@@ -5,6 +5,7 @@
 #include "ledger/AmountText.h"
 #include "store/ErrorCode.h"
 #include "store/OleDate.h"
+#include "text/GbkCodec.h"
 #include "text/GbkText.h"
 
 #include <algorithm>
@@ -35,14 +36,16 @@ bool EntryEditor::openLookups(Lookups* out)
     }
     // The main window makes both files at start-up; one deleted since is made again, empty.
     if (!m_categoryOpen) {
-        data::createIfMissing(m_store, m_runDir, DataFile::Category);
-        m_categoryOpen = data::openDataFile(m_store, m_runDir, DataFile::Category);
+        m_categoryOpen = data::createIfMissing(m_store, m_runDir, DataFile::Category) &&
+                         data::openDataFile(m_store, m_runDir, DataFile::Category);
+        m_categoryError = m_categoryOpen ? 0 : m_store.lastError();
     }
     if (m_categoryOpen && m_store.select(data::selectName(DataFile::Category)))
         out->categories = data::textColumn(m_store, data::field::category());
     if (!m_counterpartyOpen) {
-        data::createIfMissing(m_store, m_runDir, DataFile::Counterparty);
-        m_counterpartyOpen = data::openDataFile(m_store, m_runDir, DataFile::Counterparty);
+        m_counterpartyOpen = data::createIfMissing(m_store, m_runDir, DataFile::Counterparty) &&
+                             data::openDataFile(m_store, m_runDir, DataFile::Counterparty);
+        m_counterpartyError = m_counterpartyOpen ? 0 : m_store.lastError();
     }
     if (m_counterpartyOpen && m_store.select(data::selectName(DataFile::Counterparty)))
         out->counterparties = data::textColumn(m_store, data::field::counterparty());
@@ -64,29 +67,46 @@ bool EntryEditor::selectEntryFile()
     return m_store.select(data::selectName(DataFile::Entry));
 }
 
-std::optional<std::string> EntryEditor::addLookupValue(const std::string& name, const std::string& field,
-                                                       const std::string& value)
+std::optional<std::string> EntryEditor::keepLookupValue(DataFile file, bool open, int openError,
+                                                        const std::string& field, const std::string& value,
+                                                        std::vector<std::string>* notKept)
 {
+    if (value.empty()) return std::nullopt;
+    int error = openError;
     // Without the file selected, the search and the add would work on whatever file is current.
-    if (value.empty() || !m_store.select(name)) return std::nullopt;
-    m_store.goFirst();
-    if (m_patient.find([&] { return m_store.readField(field).text() == value; })) return std::nullopt;
-    // A failed add goes unreported, as the lists have always been given the value regardless.
-    m_patient.addRecord({value});
-    return value;
+    if (open) {
+        if (m_store.select(data::selectName(file))) {
+            m_store.goFirst();
+            if (m_patient.find([&] { return m_store.readField(field).text() == value; })) return std::nullopt;
+            if (m_patient.addRecord({value})) return value;
+        }
+        error = m_store.lastError();
+    }
+    const std::string path = data::dataFilePath(m_runDir, file);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    notKept->push_back((file == DataFile::Category ? "事项分类 “" : "收支对象 “") + text::gbkToUtf8(value) +
+                       "” 没有记入 " + name + ": " + std::string(store::errorMessage(error)));
+    return std::nullopt;
 }
 
 EntryEditor::NewLookups EntryEditor::storeLookups(const std::string& category,
                                                   const std::string& counterparty)
 {
     NewLookups added;
-    if (m_categoryOpen)
-        added.category =
-            addLookupValue(data::selectName(DataFile::Category), data::field::category(), category);
-    if (m_counterpartyOpen)
-        added.counterparty = addLookupValue(data::selectName(DataFile::Counterparty),
-                                            data::field::counterparty(), counterparty);
+    added.category = keepLookupValue(DataFile::Category, m_categoryOpen, m_categoryError,
+                                     data::field::category(), category, &added.notKept);
+    added.counterparty = keepLookupValue(DataFile::Counterparty, m_counterpartyOpen, m_counterpartyError,
+                                         data::field::counterparty(), counterparty, &added.notKept);
     return added;
+}
+
+void EntryEditor::reportNotKept(const NewLookups& added)
+{
+    if (added.notKept.empty()) return;
+    std::string text;
+    for (const std::string& line : added.notKept)
+        text += line + "\n";
+    m_prompter.error(text + "记录已经保存, 以上名称下次需要重新输入。", "警告");
 }
 
 std::vector<store::Value> EntryEditor::entryValues(const EntryForm& form) const
@@ -147,6 +167,7 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
     }
     result.row = currentRow();
     result.recordNumber = result.row.rowData;
+    reportNotKept(result.added);
     return result;
 }
 
@@ -184,6 +205,7 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
         return result;
     }
     m_prompter.inform("修改记录成功! ", "提示");
+    reportNotKept(result.added);
     result.written = true;
     result.row = currentRow();
     return result;

@@ -3,6 +3,7 @@
 #include "app/EntryForm.h"
 #include "app/MainFiles.h"
 #include "app/Prompter.h"
+#include "data/DataFiles.h"
 #include "data/Patience.h"
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
@@ -43,6 +44,9 @@ public:
     {
         std::optional<std::string> category;
         std::optional<std::string> counterparty;
+        // Names that could not be kept in their lookup file, each with the reason (UTF-8). The
+        // entry itself was written; the message has been shown.
+        std::vector<std::string> notKept;
     };
 
     struct AddResult
@@ -84,10 +88,13 @@ public:
     static int personIndex(std::vector<std::string>& people, const std::string& rowPerson);
 
 private:
-    // The text new to the lookup file `name`, stored there; nothing when it was known, empty, or
-    // the file is not open.
-    std::optional<std::string> addLookupValue(const std::string& name, const std::string& field,
-                                              const std::string& value);
+    // The text new to the lookup file, stored there; nothing when it was known or empty. A text
+    // that cannot be stored (the file could not be opened, the write failed) goes to *notKept.
+    std::optional<std::string> keepLookupValue(data::DataFile file, bool open, int openError,
+                                               const std::string& field, const std::string& value,
+                                               std::vector<std::string>* notKept);
+    // Shows the names that could not be kept, after the entry was written.
+    void reportNotKept(const NewLookups& added);
     NewLookups storeLookups(const std::string& category, const std::string& counterparty);
     std::vector<store::Value> entryValues(const EntryForm& form) const;
     // The list row of the entry file's current record, with its record number and id.
@@ -101,6 +108,8 @@ private:
     Prompter& m_prompter;
     bool m_categoryOpen = false;
     bool m_counterpartyOpen = false;
+    int m_categoryError = 0; // why the file could not be opened
+    int m_counterpartyError = 0;
 };
 
 } // namespace lumo::app

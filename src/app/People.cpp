@@ -64,11 +64,12 @@ std::optional<std::string> People::show(const std::string& name)
 std::optional<std::string> People::add(const std::string& typedName, const std::string& gender)
 {
     if (!makeCurrent()) return std::nullopt;
-    if (typedName.empty()) {
+    // A name of blanks only is no name: it would be stored empty.
+    const std::string name = text::removeBlanks(typedName);
+    if (name.empty()) {
         m_prompter.error("姓名不能为空", "错误:");
         return std::nullopt;
     }
-    const std::string name = text::removeBlanks(typedName);
     m_store.goFirst();
     if (m_patient.find([&] { return m_store.readField(data::field::partyName()).text() == name; })) {
         m_prompter.inform("姓名有重复! ", "提示:");

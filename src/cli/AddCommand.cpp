@@ -4,6 +4,7 @@
 #include "cli/Command.h"
 #include "cli/EntryOutput.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -38,13 +39,18 @@ int runAdd(const Command& self, const std::vector<std::string>& args)
     app::EntryEditor editor(store, *dir, prompter);
     app::Lookups lookups;
     editor.openLookups(&lookups);
+    // The window offers only the people of the party file.
+    if (std::find(lookups.people.begin(), lookups.people.end(), form.person) == lookups.people.end())
+        return failure(self, kUnknownPerson);
     const std::optional<app::EntryEditor::AddResult> added = editor.add(form);
     if (!added) {
         std::cerr << notices.str();
         return kExitFailure;
     }
-    std::cout << notices.str() << added->recordNumber << '\n' << rowLine(added->row) << '\n';
-    return kExitOk;
+    const bool allKept = added->added.notKept.empty();
+    (allKept ? std::cout : std::cerr) << notices.str();
+    std::cout << added->recordNumber << '\n' << rowLine(added->row) << '\n';
+    return allKept ? kExitOk : kExitNotKept;
 }
 
 } // namespace

@@ -9,6 +9,8 @@ namespace lumo::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1; // the command could not do its work
 inline constexpr int kExitUsage = 2;   // the command line was wrong
+inline constexpr int kExitNotKept = 3; // the entry was written, but a new category or counterparty
+                                       // could not be kept in its lookup file (said on stderr)
 
 // One subcommand of lumo-cli. Each command lives in its own file and hands out its entry through a
 // function declared below; main keeps the table.

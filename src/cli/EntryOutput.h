@@ -21,6 +21,9 @@
 
 namespace lumo::cli {
 
+// What add and modify say of a person the party file does not have, as the main window asks for one.
+inline constexpr std::string_view kUnknownPerson = "请先设置当事人姓名! ";
+
 // A day count from "YYYY-MM-DD", or nothing when the text is not a calendar day the store can hold.
 std::optional<double> parseDay(const std::string& text);
 

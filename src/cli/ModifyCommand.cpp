@@ -8,6 +8,7 @@
 #include "stats/PeriodView.h"
 #include "store/ErrorCode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -72,13 +73,19 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     app::EntryEditor editor(store, *dir, prompter);
     app::Lookups lookups;
     editor.openLookups(&lookups);
+    // The window offers the people of the party file, and the row's own person.
+    if (form.person != row->cells[1] &&
+        std::find(lookups.people.begin(), lookups.people.end(), form.person) == lookups.people.end())
+        return failure(self, kUnknownPerson);
     const app::EntryEditor::ModifyResult result = editor.modify(form, *row);
     if (!result.written) {
         std::cerr << notices.str();
         return kExitFailure;
     }
-    std::cout << notices.str() << rowLine(result.row) << '\n';
-    return kExitOk;
+    const bool allKept = result.added.notKept.empty();
+    (allKept ? std::cout : std::cerr) << notices.str();
+    std::cout << rowLine(result.row) << '\n';
+    return allKept ? kExitOk : kExitNotKept;
 }
 
 } // namespace

@@ -47,15 +47,17 @@ TEST_F(PeopleTest, AddChecksTheNameAndRemovesBlanks)
     EXPECT_FALSE(people.add(gbk("张 三"), gbk("女")));
     EXPECT_EQ(prompter.take(),
               (Message{"姓名有重复! ", "提示:", MessageIcon::Information, MessageButtons::Ok}));
-    // Blanks alone are content as typed, and leave an empty name once removed.
-    EXPECT_EQ(people.add("  ", ""), "");
-    EXPECT_FALSE(people.add(" ", ""));
-    EXPECT_EQ(prompter.take().text, "姓名有重复! ");
+    // Blanks alone leave no name once removed: refused like an empty box.
+    for (const std::string& blanks : {std::string("  "), gbk("　"), gbk(" 　 ")}) {
+        EXPECT_FALSE(people.add(blanks, ""));
+        EXPECT_EQ(prompter.take(),
+                  (Message{"姓名不能为空", "错误:", MessageIcon::Error, MessageButtons::Ok}));
+    }
     // A long name is stored cut to the field's 20 bytes.
     EXPECT_EQ(people.add(gbk("一二三四五六七八九十十一"), ""), gbk("一二三四五六七八九十"));
 
     EXPECT_EQ(people.names(),
-              (std::vector<std::string>{gbk("张三"), gbk("李四"), "", gbk("一二三四五六七八九十")}));
+              (std::vector<std::string>{gbk("张三"), gbk("李四"), gbk("一二三四五六七八九十")}));
     EXPECT_EQ(people.show(gbk("张三")), gbk("男"));
     EXPECT_EQ(people.show(gbk("李四")), "");
     EXPECT_EQ(people.show(gbk("王五")), std::nullopt);

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sstream>
 
 namespace lumo::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -41,6 +45,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(runCli({"init", dir()}).code, 0);
+        for (const char* person : {"张三", "李四", "王五"})
+            ASSERT_EQ(runCli({"people", "--data", dir(), "add", person}).code, 0);
         ASSERT_TRUE(data::openDataFile(m_store, dir(), data::DataFile::Entry));
         const auto add = [&](int day, const char* type, double amount, const char* person, const char* note) {
             ASSERT_TRUE(m_store.addRecord({store::DateTime{store::ole::fromCivil(2024, 1, day)},
@@ -126,6 +132,26 @@ TEST_F(CliEntries, AddChecksTheAmountAndCategoryAsTheWindowDoes)
         }
         EXPECT_EQ(allRows().size(), expectedRows) << shown;
     }
+}
+
+TEST_F(CliEntries, AddTakesOnlyPeopleOfThePartyFileAndSaysWhatItCouldNotKeep)
+{
+    std::vector<std::string> args = addArgs("3");
+    args[3] = "赵六";
+    CliRun added = run("add", args);
+    EXPECT_EQ(added.code, 1);
+    EXPECT_NE(added.err.find("请先设置当事人姓名! "), std::string::npos) << added.err;
+    EXPECT_EQ(allRows().size(), 4u);
+
+    // A category file that cannot be written: the entry is kept, the new category is not, and
+    // that is said with its own exit code.
+    const fs::path category = fs::u8path(data::dataFilePath(dir(), data::DataFile::Category));
+    fs::remove(category);
+    fs::create_directory(category);
+    added = run("add", addArgs("3", "新类"));
+    EXPECT_EQ(added.code, 3) << added.err;
+    EXPECT_NE(added.err.find("事项分类 “新类” 没有记入 save1.edb"), std::string::npos) << added.err;
+    EXPECT_EQ(allRows().size(), 5u);
 }
 
 TEST_F(CliEntries, BadCommandLinesAreUsageErrors)

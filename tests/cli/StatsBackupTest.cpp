@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(runCli({"init", dir()}).code, 0);
+        ASSERT_EQ(runCli({"people", "--data", dir(), "add", "李四"}).code, 0);
         store::RecordStore store;
         ASSERT_TRUE(data::openDataFile(store, dir(), data::DataFile::Entry));
         const auto add = [&](int year, int month, int day, const char* type, double amount) {
