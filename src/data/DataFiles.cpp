@@ -2,6 +2,7 @@
 
 #include "data/Patience.h"
 #include "data/Schema.h"
+#include "store/ErrorCode.h"
 #include "store/NewFile.h"
 #include "store/PlatformFile.h"
 #include "store/TemporaryFile.h"
@@ -115,8 +116,26 @@ std::vector<std::string> textColumn(store::RecordStore& store, const std::string
     return values;
 }
 
+bool insideDataFolder(const std::string& runDir, DataFile file)
+{
+    const auto native = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(native(dataFolder(runDir)), ec);
+    if (ec) return false;
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(native(dataFilePath(runDir, file)), ec);
+    return !ec && target.parent_path() == folder;
+}
+
 bool openDataFile(store::RecordStore& store, const std::string& runDir, DataFile file)
 {
+    // A link that leads out of the data folder would have the program read and write elsewhere.
+    if (!insideDataFolder(runDir, file)) {
+        store.setLastError(store::err::AccessDenied);
+        return false;
+    }
     return PatientStore(store).open(dataFilePath(runDir, file), kFilePassword);
 }
 

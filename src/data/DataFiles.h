@@ -45,7 +45,11 @@ bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataF
 // when the file has no such field.
 std::vector<std::string> textColumn(store::RecordStore& store, const std::string& field);
 
-// Opens a data file with the file password; it becomes the current file.
+// Whether the data file's path, links followed, stays inside the data folder.
+bool insideDataFolder(const std::string& runDir, DataFile file);
+
+// Opens a data file with the file password; it becomes the current file. A file that is a link
+// leading out of the data folder is refused (AccessDenied).
 bool openDataFile(store::RecordStore& store, const std::string& runDir, DataFile file);
 
 } // namespace lumo::data

@@ -154,3 +154,29 @@ TEST(DataFiles, FailuresAreReported)
     EXPECT_FALSE(openDataFile(store, other.str(), DataFile::Entry));
     EXPECT_EQ(store.lastError(), store::err::WrongPassword);
 }
+
+TEST(DataFiles, LinksOutOfTheDataFolderAreRefused)
+{
+    test::TempDir run, elsewhere;
+    ASSERT_TRUE(makeDataFolder(run.str()));
+    store::RecordStore store;
+    // A category file elsewhere, whole and with the file password, reached through a link.
+    ASSERT_TRUE(makeDataFolder(elsewhere.str()));
+    ASSERT_TRUE(createIfMissing(store, elsewhere.str(), DataFile::Category));
+    const auto path = [](const std::string& utf8) { return std::filesystem::u8path(utf8); };
+    std::filesystem::create_symlink(path(dataFilePath(elsewhere.str(), DataFile::Category)),
+                                    path(dataFilePath(run.str(), DataFile::Category)));
+    EXPECT_FALSE(insideDataFolder(run.str(), DataFile::Category));
+    EXPECT_FALSE(openDataFile(store, run.str(), DataFile::Category));
+    EXPECT_EQ(store.lastError(), store::err::AccessDenied);
+
+    // A link that leads nowhere: making the file there would put it outside the folder.
+    std::filesystem::create_symlink(path(elsewhere.file("none.edb")),
+                                    path(dataFilePath(run.str(), DataFile::Counterparty)));
+    EXPECT_FALSE(createIfMissing(store, run.str(), DataFile::Counterparty));
+    EXPECT_FALSE(std::filesystem::exists(path(elsewhere.file("none.edb"))));
+
+    // Files inside the folder open as ever.
+    ASSERT_TRUE(createIfMissing(store, run.str(), DataFile::Entry));
+    EXPECT_TRUE(openDataFile(store, run.str(), DataFile::Entry));
+}
