@@ -19,7 +19,9 @@ namespace {
 int runDelete(const Command& self, const std::vector<std::string>& args)
 {
     Arguments a;
-    if (!a.parse(args, {"--data"}, {})) return usageError(self, a.error());
+    if (!a.parse(args, {"--data"}, {"--id"})) return usageError(self, a.error());
+    // With --id the numbers are the entries' record ids, which another user's deletes do not change.
+    const bool byId = a.has("--id");
     const std::optional<std::string> dir = a.value("--data");
     if (!dir) return usageError(self, "--data DIR is missing");
     if (a.positionals().empty()) return usageError(self, "ROW-DATA is missing");
@@ -44,13 +46,14 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
     for (const std::int32_t value : wanted) {
         bool found = false;
         for (std::size_t i = 0; i < list.size() && !found; ++i) {
-            if (list.row(i).rowData != value) continue;
+            if ((byId ? list.row(i).recordId : list.row(i).rowData) != value) continue;
             list.setChecked(i, true);
             deleted.push_back(list.row(i));
             found = true;
         }
         if (!found)
-            return failure(self, "no entry has the row data " + std::to_string(value) + "; nothing deleted");
+            return failure(self, std::string(byId ? "no entry has the id " : "no entry has the row data ") +
+                                     std::to_string(value) + "; nothing deleted");
     }
 
     CliPrompter prompter(std::cout, std::cerr);
@@ -66,8 +69,9 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
 
 const Command& deleteCommand()
 {
-    static const Command command{"delete", "--data DIR ROW-DATA...",
-                                 "delete the entries of the rows with these row data", &runDelete};
+    static const Command command{"delete", "--data DIR [--id] ROW-DATA|ID...",
+                                 "delete the entries of the rows with these row data (or record ids)",
+                                 &runDelete};
     return command;
 }
 

@@ -137,6 +137,7 @@ void printListingJson(const Listing& l)
         json.endArray();
         json.booleanMember("checked", row.checked);
         json.integerMember("rowData", row.rowData);
+        json.integerMember("recordId", row.recordId);
         json.endObject();
     }
     json.endArray();

@@ -24,7 +24,9 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     std::vector<std::string_view> options = kEntryOptions;
     options.push_back("--data");
     Arguments a;
-    if (!a.parse(args, options, {})) return usageError(self, a.error());
+    if (!a.parse(args, options, {"--id"})) return usageError(self, a.error());
+    // With --id the number is the entry's record id, which another user's deletes do not change.
+    const bool byId = a.has("--id");
     const std::optional<std::string> dir = a.value("--data");
     if (!dir) return usageError(self, "--data DIR is missing");
     const std::vector<std::string>& p = a.positionals();
@@ -46,15 +48,18 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
     const ledger::EntryRow* row = nullptr;
     for (const ledger::EntryRow& r : all.rows)
-        if (r.rowData == rowData) row = &r;
-    if (!row) return failure(self, "no entry has the row data " + p[0]);
+        if ((byId ? r.recordId : r.rowData) == rowData) row = &r;
+    if (!row)
+        return failure(self,
+                       std::string(byId ? "no entry has the id " : "no entry has the row data ") + p[0]);
 
     app::EntryForm form;
     // The date picker takes the record's date; the other boxes take the row's texts. The record
     // is the row's only while it carries the row's id before and after the read: records only
     // move towards the start, so one that was not moved meanwhile is the one read.
     data::PatientStore patient(store);
-    if (!patient.goTo(rowData)) return failure(self, std::string(store::errorMessage(store.lastError())));
+    if (!patient.goTo(row->rowData))
+        return failure(self, std::string(store::errorMessage(store.lastError())));
     const bool before = patient.recordId() == row->recordId;
     form.date = patient.readField(data::field::date()).toDouble();
     if (!before || patient.recordId() != row->recordId)
@@ -92,10 +97,11 @@ int runModify(const Command& self, const std::vector<std::string>& args)
 
 const Command& modifyCommand()
 {
-    static const Command command{"modify",
-                                 "--data DIR ROW-DATA [--date D] [--person P] [--type T] [--amount A] "
-                                 "[--category C] [--counterparty X] [--note N]",
-                                 "change an entry; an option left out keeps its value", &runModify};
+    static const Command command{
+        "modify",
+        "--data DIR [--id] ROW-DATA|ID [--date D] [--person P] [--type T] [--amount A] "
+        "[--category C] [--counterparty X] [--note N]",
+        "change an entry; an option left out keeps its value", &runModify};
     return command;
 }
 

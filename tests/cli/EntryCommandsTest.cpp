@@ -219,6 +219,23 @@ TEST_F(CliEntries, DeleteThenModifyReachesTheRecordThatMovedUp)
                                                    "2024-01-03\t李四\t支出\t30.00\t餐饮\t超市\t三\t0\t1"}));
 }
 
+TEST_F(CliEntries, RecordIdsNameTheSameEntryWhateverMovedMeanwhile)
+{
+    // Another user deletes the first entry: row data 4 no longer exists, id 4 still does.
+    ASSERT_EQ(run("delete", {"1"}).code, 0);
+    EXPECT_EQ(run("modify", {"4", "--note", "x"}).code, 1);
+    const CliRun modified = run("modify", {"--id", "4", "--note", "四改"});
+    ASSERT_EQ(modified.code, 0) << modified.err;
+    EXPECT_EQ(linesOf(modified.out).back(), "2024-01-04\t张三\t收入\t400.00\t餐饮\t超市\t四改\t0\t3");
+    const CliRun deleted = run("delete", {"--id", "3", "2"});
+    ASSERT_EQ(deleted.code, 0) << deleted.err;
+    EXPECT_EQ(allRows(),
+              (std::vector<std::string>{"2024-01-04\t张三\t收入\t400.00\t餐饮\t超市\t四改\t0\t1"}));
+    EXPECT_EQ(run("delete", {"--id", "3"}).code, 1);
+    const CliRun json = run("list", {"--view", "all", "--json"});
+    EXPECT_NE(json.out.find("\"recordId\": 4"), std::string::npos) << json.out;
+}
+
 TEST_F(CliEntries, QueryRefusesAStartAfterTheEnd)
 {
     const CliRun r = run("query", {"--from", "2024-01-03", "--to", "2024-01-02"});
