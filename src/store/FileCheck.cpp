@@ -198,6 +198,12 @@ bool FileCheck::checkHeader()
         add(Severity::Error, "cannot open the file: " + std::string(errorMessage(rc)));
         return false;
     }
+    // Read as the store reads, under a shared whole-file lock, so that no change of another
+    // process runs while the check reads; a change in flight is waited for a moment.
+    if (const int rc = m_locks.lock(m_data, 0, kWholeFileLength, kLockWaitMs, false); rc != 0) {
+        add(Severity::Error, "the file stayed locked by another process: " + std::string(errorMessage(rc)));
+        return false;
+    }
     const std::string journal = journalPath(fullPath(name));
     if (const int rc = readJournal(journal, m_journal); rc != 0)
         add(Severity::Error, "cannot read the journal beside the file: " + std::string(errorMessage(rc)));

@@ -2,6 +2,7 @@
 
 #include "store/FileFormat.h"
 #include "store/Journal.h"
+#include "store/LockTable.h"
 #include "store/PlatformFile.h"
 #include "store/cipher/PageCipher.h"
 
@@ -53,6 +54,8 @@ public:
     static std::string_view severityName(Severity severity); // "ok", "warning", "error"
 
 private:
+    // How long the check waits for another process's change to end before it reads.
+    static constexpr int kLockWaitMs = 2000;
     // Findings of one kind beyond this many are only counted, so a file with a million bad
     // records gives a short report.
     static constexpr std::size_t kShownPerKind = 10;
@@ -93,6 +96,7 @@ private:
     // it is rolled back, which the next open does.
     JournalContents m_journal;
     PlatformFile m_data;
+    LockTable m_locks; // the shared whole-file lock held while the check reads
     std::optional<RolledBackView> m_dataView;
     std::optional<PageCipher> m_cipher;
     std::uint64_t m_length = 0;
