@@ -3,6 +3,7 @@
 #include "data/DataFiles.h"
 #include "data/Schema.h"
 #include "ledger/AmountText.h"
+#include "ledger/EntryRecord.h"
 #include "store/ErrorCode.h"
 #include "store/OleDate.h"
 #include "text/GbkCodec.h"
@@ -122,19 +123,17 @@ std::vector<store::Value> EntryEditor::entryValues(const EntryForm& form) const
             form.note};
 }
 
-ledger::EntryRow EntryEditor::currentRow()
+ledger::EntryRow EntryEditor::rowOf(std::int32_t id)
 {
+    // Read under one lock from the record that carries the id: another user's delete between the
+    // write and this read moves records, and must not hand the list another entry's row.
     ledger::EntryRow row;
-    row.cells[0] = ledger::entryDateText(m_patient.readField(data::field::date()).toDouble());
-    row.cells[1] = m_patient.readField(data::field::person()).text();
-    row.cells[2] = m_patient.readField(data::field::type()).text();
-    row.cells[3] = ledger::entryAmountText(m_patient.readField(data::field::amount()).toDouble());
-    row.cells[4] = m_patient.readField(data::field::category()).text();
-    row.cells[5] = m_patient.readField(data::field::counterparty()).text();
-    row.cells[6] = m_patient.readField(data::field::note()).text();
-    // The position the write left the record at: exact even when another process added too.
-    row.rowData = static_cast<std::int32_t>(m_store.current()->currentRecord() + 1);
-    row.recordId = m_patient.recordId();
+    const auto fields = ledger::EntryFields::of(*m_store.current());
+    if (!fields) return row;
+    m_patient.readRecordWithId(id, [&](const store::RecordView& r) {
+        row = ledger::entryRow(r, *fields, static_cast<std::int32_t>(r.index() + 1));
+        return true;
+    });
     return row;
 }
 
@@ -165,7 +164,7 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
         m_prompter.error("添加失败", "错误");
         return std::nullopt;
     }
-    result.row = currentRow();
+    result.row = rowOf(m_store.current()->lastAddedId());
     result.recordNumber = result.row.rowData;
     reportNotKept(result.added);
     return result;
@@ -207,7 +206,7 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
     m_prompter.inform("修改记录成功! ", "提示");
     reportNotKept(result.added);
     result.written = true;
-    result.row = currentRow();
+    result.row = rowOf(row.recordId);
     return result;
 }
 

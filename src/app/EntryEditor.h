@@ -97,8 +97,8 @@ private:
     void reportNotKept(const NewLookups& added);
     NewLookups storeLookups(const std::string& category, const std::string& counterparty);
     std::vector<store::Value> entryValues(const EntryForm& form) const;
-    // The list row of the entry file's current record, with its record number and id.
-    ledger::EntryRow currentRow();
+    // The list row of the entry with this record id, with its record number.
+    ledger::EntryRow rowOf(std::int32_t id);
     bool selectEntryFile();
 
     store::RecordStore& m_store;

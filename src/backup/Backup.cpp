@@ -67,14 +67,14 @@ bool Backup::restoreFailed(const std::string& reason)
     return false;
 }
 
-void Backup::reopenEntryFile()
+bool Backup::reopenEntryFile()
 {
     const std::string name = data::selectName(DataFile::Entry);
     bool open = false;
     for (const auto& f : m_store.openFiles())
         open = open || f->baseName() == name;
-    if (!open) data::openDataFile(m_store, m_runDir, DataFile::Entry);
-    m_store.select(name);
+    if (!open && !data::openDataFile(m_store, m_runDir, DataFile::Entry)) return false;
+    return m_store.select(name);
 }
 
 Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dated)
@@ -102,7 +102,7 @@ Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dat
     store::TemporaryFile temporary;
     if (const int rc = temporary.create(utf8(target)); rc != 0)
         return backupFailed("无法写入备份文件 “" + targetText + "”: " + moveError(rc));
-    reopenEntryFile();
+    if (!reopenEntryFile()) return backupFailed("无法打开数据文件: " + moveError(m_store.lastError()));
     if (!data::patiently(m_store, [&] { return m_store.copyCurrentTo(temporary.path()); }))
         return backupFailed("无法复制数据文件: " + moveError(m_store.lastError()));
     if (const std::string damage = checkProblem(temporary.path()); !damage.empty())
@@ -166,9 +166,9 @@ bool Backup::restore(const std::string& file)
         return restoreFailed(problem);
     // The entry file takes the copy's records in place, as one change under its whole-file lock:
     // every process that has it open sees the restored records, and a failure leaves it as it was.
-    reopenEntryFile();
-    const bool entryOpen =
-        m_store.current() && m_store.current()->baseName() == data::selectName(DataFile::Entry);
+    const bool entryOpen = reopenEntryFile();
+    if (!entryOpen && fs::exists(entry, ec))
+        return restoreFailed("无法打开数据文件: " + moveError(m_store.lastError()));
     if (entryOpen) {
         if (!data::patiently(m_store, [&] { return m_store.replaceCurrentWith(fresh.path()); }))
             return restoreFailed("无法替换数据文件: " + moveError(m_store.lastError()));

@@ -41,8 +41,9 @@ public:
 private:
     Outcome backupFailed(const std::string& reason);
     bool restoreFailed(const std::string& reason);
-    // Opens the entry file when it is not open, and makes it the current file.
-    void reopenEntryFile();
+    // Opens the entry file when it is not open, and makes it the current file; false (with the
+    // store's last error telling why) when it cannot.
+    bool reopenEntryFile();
     // Why the file cannot stand in for the entry file; empty when it can.
     std::string restoreProblem(const std::string& file);
     // The first error a full check of the file finds (a torn record, an id used twice, ...);

@@ -86,6 +86,10 @@ public:
     {
         return patiently(m_store, [&] { return m_store.purgeDeleted(); });
     }
+    bool readRecordWithId(std::int32_t id, const store::RecordVisitor& visitor)
+    {
+        return patiently(m_store, [&] { return m_store.readRecordWithId(id, visitor); });
+    }
     std::int32_t recordId()
     {
         return patiently(m_store, [&] { return m_store.recordId(); });

@@ -32,6 +32,8 @@ public:
     std::int32_t recordSize() const { return m_recordSize; }
     std::uint64_t dataStart() const { return m_dataStart; }
     std::int64_t currentRecord() const { return m_current; }
+    // The id the last successful add through this handle gave its (last) record; 0 before any.
+    std::int32_t lastAddedId() const { return m_lastAddedId; }
     bool isReadOnly() const { return m_readOnly; }
     bool hasMemo() const { return m_memo != nullptr; }
 
@@ -107,6 +109,7 @@ private:
     std::int32_t m_recordSize = 0;
     std::uint64_t m_dataStart = 0;
     std::int64_t m_current = 0;
+    std::int32_t m_lastAddedId = 0;
     bool m_readOnly = false;
     bool m_takesLocks = true;
     LockTable m_locks;

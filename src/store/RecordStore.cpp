@@ -410,6 +410,7 @@ bool RecordStore::addRecords(const std::vector<std::vector<Value>>& rows)
             put(counts + 4, nextId);
             if (const int rc = file->m_data.write(kOffCount, counts, 8); rc != 0) return rc;
             file->m_current = count - 1;
+            file->m_lastAddedId = nextId - 1;
             return 0;
         });
     });
@@ -521,6 +522,31 @@ bool RecordStore::modifyRecordWithId(std::int32_t id, const std::vector<Value>& 
             if (const int rc = file->encodeValues(values, record.data()); rc != 0) return rc;
             return file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4);
         });
+    });
+}
+
+bool RecordStore::readRecordWithId(std::int32_t id, const RecordVisitor& visitor)
+{
+    return guarded(false, [&] {
+        RecordFile* file = requireCurrent();
+        if (!file) return false;
+        ScopedLock whole;
+        if (const int rc = file->lockWhole(whole, 0, false); rc != 0) return fail(rc);
+        int error = 0;
+        const std::int64_t at = positionOfId(*file, id, file->m_current, &error);
+        if (error != 0) return fail(error);
+        if (at < 0) return fail(err::NoCurrentRecord);
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(file->m_recordSize));
+        if (const int rc = file->m_data.readExact(file->recordOffset(at), record.data(), record.size(),
+                                                  err::RecordReadFailed);
+            rc != 0)
+            return fail(rc);
+        const RecordUnderTest saved = m_underTest;
+        m_underTest = {file, record.data()};
+        succeed();
+        visitor(RecordView(*this, *file, record.data(), at));
+        m_underTest = saved;
+        return true;
     });
 }
 

@@ -92,6 +92,10 @@ public:
     // no other entry is ever written. NoCurrentRecord when no live record has the id (it was
     // deleted); the record modified becomes the current record.
     bool modifyRecordWithId(std::int32_t id, const std::vector<Value>& values);
+    // Hands the record with this id to the visitor, looked for at the current record first and
+    // else in the whole file, all under one lock: what is read is that record, whatever another
+    // process moved meanwhile. False (NoCurrentRecord) when no record has the id.
+    bool readRecordWithId(std::int32_t id, const RecordVisitor& visitor);
     // Marks the live records with these ids deleted and purges, as one change. Ids no live record
     // has go to *gone; the 1-based positions the records had go to *removed, in order. The current
     // record becomes 0.

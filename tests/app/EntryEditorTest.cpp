@@ -308,6 +308,36 @@ TEST_F(EntryEditorTest, ModifyWritesTheRowsEntryAfterAnotherProcessMovedIt)
     EXPECT_EQ(result.row.recordId, 3);
 }
 
+TEST_F(EntryEditorTest, TheRowHandedBackIsTheEntrysOwnWhateverAnotherUserDidMeanwhile)
+{
+    std::vector<ledger::EntryRow> rows;
+    for (const char* note : {"一", "二", "三"})
+        rows.push_back(editor.add(form("1", "餐饮", "超市", note))->row);
+    // While "修改记录成功! " waits for its click, another user deletes the first entry.
+    struct OtherUserDeletes : app::Prompter
+    {
+        std::string runDir;
+        app::Answer show(const std::string& text, const std::string&, MessageIcon, MessageButtons) override
+        {
+            if (text.rfind("修改记录成功", 0) == 0) {
+                store::RecordStore other;
+                EXPECT_TRUE(data::openDataFile(other, runDir, DataFile::Entry));
+                EXPECT_TRUE(other.deleteRecordsWithIds({1}));
+            }
+            return app::Answer::Ok;
+        }
+    } slowClick;
+    slowClick.runDir = run.str();
+    EntryEditor second(store, run.str(), slowClick);
+    app::Lookups unused;
+    second.openLookups(&unused);
+    const auto result = second.modify(form("2", "餐饮", "超市", "二改"), rows[1]);
+    ASSERT_TRUE(result.written);
+    EXPECT_EQ(result.row.cells[6], gbk("二改"));
+    EXPECT_EQ(result.row.recordId, 2);
+    EXPECT_EQ(result.row.rowData, 1);
+}
+
 TEST_F(EntryEditorTest, ModifyChecksMoveTheFocus)
 {
     const auto added = editor.add(form());
