@@ -16,7 +16,7 @@ bool isBusy(int storeError)
 void pauseBriefly()
 {
     thread_local std::minstd_rand random(std::random_device{}());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 15));
 }
 
 } // namespace lumo::data

@@ -13,7 +13,9 @@ inline constexpr std::chrono::milliseconds kPatience{2000};
 // open in a way that shuts others out, for the moment.
 bool isBusy(int storeError);
 
-// Waits 20 to 39 ms, a different time in every process, so that two that met do not meet again.
+// Waits 5 to 19 ms, a different time in every process, so that two that met do not meet again:
+// short, because a change holds the file for about a millisecond and a waiter that looks again
+// seldom would lose the file to others over and over.
 void pauseBriefly();
 
 // Runs op, an operation of store, again after a short pause while it fails only because another
