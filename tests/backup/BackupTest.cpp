@@ -245,12 +245,21 @@ TEST_F(BackupTest, BackupWaitsForAWriterAndRestoreReachesEveryProcess)
     writer.join();
     EXPECT_EQ(readBytes(file), readBytes(entryPath()));
 
-    // A process that has the entry file open sees the restored records through its own handle.
+    // A process that has the entry file open sees the restored records through its own handle;
+    // the restore, too, waits for a change in flight.
     store::RecordStore other;
     ASSERT_TRUE(data::openDataFile(other, run.str(), DataFile::Entry));
     addEntry(7);
     EXPECT_EQ(other.recordCount(), 3);
-    ASSERT_TRUE(backup().restore(file));
+    std::thread second([path = entryPath()] {
+        store::PlatformFile holder;
+        ASSERT_EQ(holder.open(path, store::PlatformFile::Mode::ReadWrite), 0);
+        ASSERT_EQ(holder.tryLock(0, store::format::kWholeFileLength), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(backup().restore(file));
+    second.join();
     EXPECT_EQ(other.recordCount(), 2);
     EXPECT_EQ(store.recordCount(), 2);
     EXPECT_EQ(readBytes(entryPath()), readBytes(file));
