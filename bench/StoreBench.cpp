@@ -336,8 +336,33 @@ bool holdsRisingIds(const std::string& dir, std::int32_t count)
     return scanned && seen == count;
 }
 
-// (c) One entry added to a file kept open. A first untimed stretch of adds lets the store build
-// its state for the end of the file, so the timed adds show the steady cost of an add.
+// Times adds at the end of the entry file of dir: an untimed first stretch of adds lets the adder
+// build its state for the end of the file, then every timed add is followed, each
+// kAddsBeforeReset adds, by an untimed rewind of the file to its first size. *added receives the
+// adds since the last rewind. False when an add or a rewind failed.
+template <class Add>
+bool timeAdds(benchmark::State& state, const std::string& dir, std::uintmax_t size, std::int32_t count,
+              Add&& add, int* added)
+{
+    bool ok = true;
+    for (int i = 0; i < kAddsBeforeReset; ++i)
+        ok = add() && ok;
+    ok = rewindEntryFile(dir, size, count) && ok;
+    *added = 0;
+    for (auto _ : state) {
+        if (*added == kAddsBeforeReset) {
+            state.PauseTiming();
+            ok = rewindEntryFile(dir, size, count) && ok;
+            *added = 0;
+            state.ResumeTiming();
+        }
+        ok = add() && ok;
+        ++*added;
+    }
+    return ok;
+}
+
+// (c) One entry added to a file kept open, journaled: the steady cost of an add.
 void addRecord(benchmark::State& state, const BenchFiles& files)
 {
     const std::string& dir = dirFor(files, state.range(0));
@@ -346,28 +371,16 @@ void addRecord(benchmark::State& state, const BenchFiles& files)
     const std::vector<store::Value> entry = bench::EntryMaker::typicalEntry();
     store::RecordStore store(recordFatal);
     if (!openEntryFile(state, store, dir)) return;
-    bool ok = true;
-    for (int i = 0; i < kAddsBeforeReset; ++i)
-        ok = store.addRecord(entry) && ok;
-    ok = rewindEntryFile(dir, size, count) && ok;
     int added = 0;
-    for (auto _ : state) {
-        if (added == kAddsBeforeReset) {
-            state.PauseTiming();
-            ok = rewindEntryFile(dir, size, count) && ok;
-            added = 0;
-            state.ResumeTiming();
-        }
-        ok = store.addRecord(entry) && ok;
-        ++added;
-    }
+    bool ok = timeAdds(
+        state, dir, size, count, [&] { return store.addRecord(entry); }, &added);
     ok = rewindEntryFile(dir, size, count) && store.recordCount() == count && ok;
     if (!checkFatal(state)) return;
     if (!ok) state.SkipWithError("an add or a rewind failed");
 }
 
 // (e) The add of (c) as the store made it before the journal, then one fsync of the data file: the
-// cost the journaled add is held against. The same untimed first stretch and the same rewinds.
+// cost the journaled add is held against, timed the same way.
 void addTodayPlusSync(benchmark::State& state, const BenchFiles& files)
 {
     const std::string& dir = dirFor(files, state.range(0));
@@ -379,22 +392,9 @@ void addTodayPlusSync(benchmark::State& state, const BenchFiles& files)
         state.SkipWithError("cannot open the entry file");
         return;
     }
-    bool ok = true;
-    for (int i = 0; i < kAddsBeforeReset; ++i)
-        ok = file.add(entry) && file.file().sync() == 0 && ok;
-    ok = rewindEntryFile(dir, size, count) && ok;
     int added = 0;
-    for (auto _ : state) {
-        if (added == kAddsBeforeReset) {
-            state.PauseTiming();
-            ok = rewindEntryFile(dir, size, count) && ok;
-            added = 0;
-            state.ResumeTiming();
-        }
-        ok = file.add(entry) && ok;
-        ok = file.file().sync() == 0 && ok;
-        ++added;
-    }
+    bool ok = timeAdds(
+        state, dir, size, count, [&] { return file.add(entry) && file.file().sync() == 0; }, &added);
     ok = holdsRisingIds(dir, count + added) && ok;
     ok = rewindEntryFile(dir, size, count) && ok;
     if (!checkFatal(state)) return;

@@ -4,17 +4,17 @@
 #include "backup/Backup.h"
 #include "app/AppFixture.h"
 #include "backup/BackupPaths.h"
+#include "common/LockHolder.h"
 #include "store/FileFormat.h"
 #include "store/OleDate.h"
 #include "store/PlatformFile.h"
 #include "store/TemporaryFile.h"
 #include "store/cipher/PageCipher.h"
 
-#include <thread>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -234,12 +234,7 @@ TEST_F(BackupTest, BackupWaitsForAWriterAndRestoreReachesEveryProcess)
 {
     // Another process in the middle of a change holds the entry file for a moment: the backup
     // waits for it instead of copying a half-changed file.
-    std::thread writer([path = entryPath()] {
-        store::PlatformFile other;
-        ASSERT_EQ(other.open(path, store::PlatformFile::Mode::ReadWrite), 0);
-        ASSERT_EQ(other.tryLock(0, store::format::kWholeFileLength), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    });
+    std::thread writer(holdWholeFile, entryPath(), std::chrono::milliseconds(300));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string file = makeBackup(run.str() + "/bak");
     writer.join();
@@ -251,12 +246,7 @@ TEST_F(BackupTest, BackupWaitsForAWriterAndRestoreReachesEveryProcess)
     ASSERT_TRUE(data::openDataFile(other, run.str(), DataFile::Entry));
     addEntry(7);
     EXPECT_EQ(other.recordCount(), 3);
-    std::thread second([path = entryPath()] {
-        store::PlatformFile holder;
-        ASSERT_EQ(holder.open(path, store::PlatformFile::Mode::ReadWrite), 0);
-        ASSERT_EQ(holder.tryLock(0, store::format::kWholeFileLength), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    });
+    std::thread second(holdWholeFile, entryPath(), std::chrono::milliseconds(300));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(backup().restore(file));
     second.join();

@@ -2,6 +2,7 @@
 // again for about two seconds before its failure counts.
 
 #include "data/Patience.h"
+#include "common/LockHolder.h"
 #include "common/TempDir.h"
 #include "store/ErrorCode.h"
 #include "store/FileFormat.h"
@@ -17,15 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Another process's whole-file lock for a while: a handle of its own holds it (locks belong to
-// the handle, so a thread stands in for the process).
-void holdWholeFile(const std::string& path, std::chrono::milliseconds howLong)
-{
-    store::PlatformFile other;
-    ASSERT_EQ(other.open(path, store::PlatformFile::Mode::ReadWrite), 0);
-    ASSERT_EQ(other.tryLock(0, store::format::kWholeFileLength), 0);
-    std::this_thread::sleep_for(howLong);
-}
+using test::holdWholeFile;
 
 class PatienceTest : public ::testing::Test
 {
