@@ -192,7 +192,11 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
     bool written = false;
     if (selectEntryFile()) {
         if (row.rowData >= 1 && row.rowData <= m_patient.recordCount()) m_patient.goTo(row.rowData);
-        written = m_patient.modifyRecordWithId(row.recordId, entryValues(form));
+        std::vector<store::Value> values = entryValues(form);
+        // An amount left as the row shows it keeps the stored number: the text has two decimals,
+        // the number may have more, and writing the text back would round the entry.
+        if (form.amountText == row.cells[3]) values[3] = store::Value();
+        written = m_patient.modifyRecordWithId(row.recordId, values);
     }
     if (!written && m_store.lastError() == store::err::NoCurrentRecord) {
         m_prompter.error("该记录已被修改或删除，请刷新后重试", "错误");

@@ -288,6 +288,23 @@ TEST_F(EntryEditorTest, ModifyRewritesTheRecordInItsPlace)
     EXPECT_EQ(entry(3).note, gbk("三"));
 }
 
+TEST_F(EntryEditorTest, AnAmountLeftAsShownKeepsItsStoredNumber)
+{
+    const auto added = editor.add(form("12345678901.125", "餐饮", "超市", "一"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(entry(1).amount, 12345678901.125);
+    // Only the note changes: the amount box still holds the row's text, two decimals.
+    EntryForm changed = form("", "餐饮", "超市", "二");
+    changed.amountText = added->row.cells[3];
+    ASSERT_TRUE(editor.modify(changed, added->row).written);
+    EXPECT_EQ(entry(1).amount, 12345678901.125);
+    EXPECT_EQ(entry(1).note, gbk("二"));
+    // A new amount is written as typed.
+    changed.amountText = "7.5";
+    ASSERT_TRUE(editor.modify(changed, added->row).written);
+    EXPECT_EQ(entry(1).amount, 7.5);
+}
+
 TEST_F(EntryEditorTest, ModifyWritesTheRowsEntryAfterAnotherProcessMovedIt)
 {
     std::vector<ledger::EntryRow> rows;
