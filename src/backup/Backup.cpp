@@ -41,7 +41,7 @@ std::error_code copyToTemporary(const fs::path& from, const fs::path& target, st
     return ec;
 }
 
-std::string moveError(int rc)
+std::string storeErrorText(int rc)
 {
     return std::string(store::errorMessage(rc));
 }
@@ -101,14 +101,14 @@ Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dat
     store::TemporaryFile::removeStale(utf8(target));
     store::TemporaryFile temporary;
     if (const int rc = temporary.create(utf8(target)); rc != 0)
-        return backupFailed("无法写入备份文件 “" + targetText + "”: " + moveError(rc));
-    if (!reopenEntryFile()) return backupFailed("无法打开数据文件: " + moveError(m_store.lastError()));
+        return backupFailed("无法写入备份文件 “" + targetText + "”: " + storeErrorText(rc));
+    if (!reopenEntryFile()) return backupFailed("无法打开数据文件: " + storeErrorText(m_store.lastError()));
     if (!data::patiently(m_store, [&] { return m_store.copyCurrentTo(temporary.path()); }))
-        return backupFailed("无法复制数据文件: " + moveError(m_store.lastError()));
+        return backupFailed("无法复制数据文件: " + storeErrorText(m_store.lastError()));
     if (const std::string damage = checkProblem(temporary.path()); !damage.empty())
         return backupFailed("复制出的备份文件没有通过校验: " + damage);
     if (const int rc = temporary.moveTo(targetText, true); rc != 0)
-        return backupFailed("无法写入备份文件 “" + targetText + "”: " + moveError(rc));
+        return backupFailed("无法写入备份文件 “" + targetText + "”: " + storeErrorText(rc));
     m_prompter.inform("备份完毕! ", "提示:");
     return Outcome::Done;
 }
@@ -168,12 +168,12 @@ bool Backup::restore(const std::string& file)
     // every process that has it open sees the restored records, and a failure leaves it as it was.
     const bool entryOpen = reopenEntryFile();
     if (!entryOpen && fs::exists(entry, ec))
-        return restoreFailed("无法打开数据文件: " + moveError(m_store.lastError()));
+        return restoreFailed("无法打开数据文件: " + storeErrorText(m_store.lastError()));
     if (entryOpen) {
         if (!data::patiently(m_store, [&] { return m_store.replaceCurrentWith(fresh.path()); }))
-            return restoreFailed("无法替换数据文件: " + moveError(m_store.lastError()));
+            return restoreFailed("无法替换数据文件: " + storeErrorText(m_store.lastError()));
     } else if (const int rc = fresh.moveTo(utf8(entry), false); rc != 0) {
-        return restoreFailed("无法替换数据文件: " + moveError(rc));
+        return restoreFailed("无法替换数据文件: " + storeErrorText(rc));
     }
     reopenEntryFile();
     m_prompter.inform("还原完毕! ", "提示:");

@@ -3,6 +3,7 @@
 #include "common/TempDir.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ inline CliRun runCli(const std::vector<std::string>& args)
     run.out = text(readBytes(io.file("out")));
     run.err = text(readBytes(io.file("err")));
     return run;
+}
+
+// The lines of a command's output, without their line breaks.
+inline std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
 }
 
 } // namespace lumo::test

@@ -27,15 +27,6 @@ std::string dataFile(const TempDir& dir, const std::string& name)
     return dir.str() + "/data/" + name;
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 std::string message(int code)
 {
     return std::string(store::errorMessage(code));
@@ -171,7 +162,7 @@ TEST(Cli, InitCreatesTheFourFilesOnceAndThenNothing)
     std::vector<std::string> expected;
     for (const auto& n : names)
         expected.push_back("created: " + dataFile(dir, n));
-    EXPECT_EQ(lines(first.out), expected);
+    EXPECT_EQ(linesOf(first.out), expected);
 
     std::set<std::string> present;
     for (const auto& entry : fs::directory_iterator(fs::u8path(dir.str() + "/data"))) {
@@ -188,7 +179,7 @@ TEST(Cli, InitCreatesTheFourFilesOnceAndThenNothing)
     expected.clear();
     for (const auto& n : names)
         expected.push_back("already present: " + dataFile(dir, n));
-    EXPECT_EQ(lines(second.out), expected);
+    EXPECT_EQ(linesOf(second.out), expected);
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(readBytes(dataFile(dir, names[i])), before[i]) << names[i];
 }
@@ -200,7 +191,7 @@ TEST(Cli, InitReportsWhatItCannotCreate)
     fs::create_directories(fs::u8path(dataFile(dir, "记录库.edb")));
     CliRun run = runCli({"init", dir.str()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(lines(run.out), std::vector<std::string>{"created: " + dataFile(dir, "用户库.edb")});
+    EXPECT_EQ(linesOf(run.out), std::vector<std::string>{"created: " + dataFile(dir, "用户库.edb")});
     EXPECT_NE(run.err.find(dataFile(dir, "记录库.edb") + ": " + message(store::err::AccessDenied)),
               std::string::npos)
         << run.err;
@@ -380,7 +371,7 @@ TEST_F(CliWithRunDir, CheckFindsFreshFilesClean)
         const CliRun run = runCli({"check", dataFile(m_dir, name), "--password", "739158"});
         EXPECT_EQ(run.code, 0) << name << "\n" << run.out;
         ASSERT_FALSE(run.out.empty()) << name;
-        for (const std::string& line : lines(run.out))
+        for (const std::string& line : linesOf(run.out))
             EXPECT_EQ(line.rfind("ok: ", 0), 0u) << name << ": " << line;
     }
 }

@@ -63,15 +63,6 @@ constexpr const char* kPerson = "张三";
 constexpr int kAmountField = 4;
 constexpr int kNoteField = 7;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 std::vector<std::string> cellsOf(const std::string& line)
 {
     std::vector<std::string> cells;

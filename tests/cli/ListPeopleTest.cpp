@@ -12,15 +12,6 @@
 namespace lumo::test {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 // The row data (last tab-separated field) of every row line, the lines before the first empty one.
 std::vector<int> rowDataOf(const std::string& out)
 {
