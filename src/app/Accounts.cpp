@@ -35,8 +35,8 @@ bool Accounts::createAdministrator(const std::string& account, const std::string
                          "错误:");
         return false;
     }
-    const auto refuse = [&](const std::string& text, MessageIcon icon = MessageIcon::Error) {
-        m_prompter.show(text, "错误:", icon, MessageButtons::Ok);
+    const auto refuse = [&](const std::string& text, data::MessageIcon icon = data::MessageIcon::Error) {
+        m_prompter.show(text, "错误:", icon, data::MessageButtons::Ok);
         closeUserFile();
         return false;
     };
@@ -45,7 +45,7 @@ bool Accounts::createAdministrator(const std::string& account, const std::string
     const std::string first = m_patient.readField(data::field::account()).text();
     if (first == account)
         return refuse("“" + text::gbkToUtf8(first) + "”为超级管理员帐号, 不可用此用户名注册!",
-                      MessageIcon::Information);
+                      data::MessageIcon::Information);
     if (password.empty()) return refuse("输入密码!");
     if (confirm != password) return refuse("两次输入的密码不一致!");
     m_patient.addRecord({account, password});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 #include "app/Session.h"
 #include "data/Patience.h"
 #include "store/RecordStore.h"
@@ -15,7 +15,7 @@ namespace lumo::app {
 class Accounts
 {
 public:
-    Accounts(store::RecordStore& store, std::string runDir, Prompter& prompter)
+    Accounts(store::RecordStore& store, std::string runDir, data::Prompter& prompter)
         : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
     {
     }
@@ -47,7 +47,7 @@ private:
 
     data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
-    Prompter& m_prompter;
+    data::Prompter& m_prompter;
 };
 
 } // namespace lumo::app

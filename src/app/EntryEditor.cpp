@@ -173,19 +173,19 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
 EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledger::EntryRow& row)
 {
     ModifyResult result;
-    const auto refuse = [&](const std::string& text, MessageIcon icon, const std::string& title,
+    const auto refuse = [&](const std::string& text, data::MessageIcon icon, const std::string& title,
                             Focus focus) {
-        m_prompter.show(text, title, icon, MessageButtons::Ok);
+        m_prompter.show(text, title, icon, data::MessageButtons::Ok);
         result.focus = focus;
         return result;
     };
     if (form.amountText.empty())
-        return refuse("金额不能为空! ", MessageIcon::Information, "提示", Focus::Amount);
+        return refuse("金额不能为空! ", data::MessageIcon::Information, "提示", Focus::Amount);
     if (!(ledger::numberValue(form.amountText) > kSmallestAmount))
-        return refuse("金额不能小于0, 请重新输入! ", MessageIcon::Error, "错误", Focus::Amount);
+        return refuse("金额不能小于0, 请重新输入! ", data::MessageIcon::Error, "错误", Focus::Amount);
     if (text::trimBlanks(form.category).empty())
-        return refuse("事项分类不能为空! ", MessageIcon::Information, "提示", Focus::None);
-    if (form.note.empty()) return refuse("备注不能为空! ", MessageIcon::Information, "提示", Focus::Note);
+        return refuse("事项分类不能为空! ", data::MessageIcon::Information, "提示", Focus::None);
+    if (form.note.empty()) return refuse("备注不能为空! ", data::MessageIcon::Information, "提示", Focus::Note);
 
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // The row's record number is where the entry is looked for first; the id decides.

@@ -2,7 +2,7 @@
 
 #include "app/EntryForm.h"
 #include "app/MainFiles.h"
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 #include "data/DataFiles.h"
 #include "data/Patience.h"
 #include "ledger/EntryRow.h"
@@ -22,7 +22,7 @@ namespace lumo::app {
 class EntryEditor
 {
 public:
-    EntryEditor(store::RecordStore& store, std::string runDir, Prompter& prompter)
+    EntryEditor(store::RecordStore& store, std::string runDir, data::Prompter& prompter)
         : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
     {
     }
@@ -105,7 +105,7 @@ private:
 
     data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
-    Prompter& m_prompter;
+    data::Prompter& m_prompter;
     bool m_categoryOpen = false;
     bool m_counterpartyOpen = false;
     int m_categoryError = 0; // why the file could not be opened

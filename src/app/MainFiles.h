@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 #include "store/RecordStore.h"
 
 #include <string>
@@ -21,7 +21,7 @@ struct Lookups
 class MainFiles
 {
 public:
-    MainFiles(store::RecordStore& store, std::string runDir, Prompter& prompter)
+    MainFiles(store::RecordStore& store, std::string runDir, data::Prompter& prompter)
         : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
     {
     }
@@ -44,7 +44,7 @@ public:
 private:
     store::RecordStore& m_store;
     std::string m_runDir;
-    Prompter& m_prompter;
+    data::Prompter& m_prompter;
 };
 
 } // namespace lumo::app

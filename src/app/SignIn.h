@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 #include "app/Session.h"
 #include "data/Patience.h"
 #include "store/RecordStore.h"
@@ -14,7 +14,7 @@ namespace lumo::app {
 class SignIn
 {
 public:
-    SignIn(store::RecordStore& store, std::string runDir, Prompter& prompter)
+    SignIn(store::RecordStore& store, std::string runDir, data::Prompter& prompter)
         : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
     {
     }
@@ -33,7 +33,7 @@ private:
     store::RecordStore& m_store;
     data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
-    Prompter& m_prompter;
+    data::Prompter& m_prompter;
 };
 
 } // namespace lumo::app

@@ -12,8 +12,8 @@ TickedDeletion::Result TickedDeletion::run(ledger::EntryList& list)
         m_prompter.inform("请钩选要删除的项目! ", "提示");
         return result;
     }
-    if (m_prompter.show("删除后不可恢复，是否真的要删除被钩选项？", "警告", MessageIcon::Exclamation,
-                        MessageButtons::YesNo) != Answer::Yes)
+    if (m_prompter.show("删除后不可恢复，是否真的要删除被钩选项？", "警告", data::MessageIcon::Exclamation,
+                        data::MessageButtons::YesNo) != data::Answer::Yes)
         return result;
 
     // The ticked entries go by their ids, marked and purged as one change, so an entry another

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 #include "data/Patience.h"
 #include "ledger/EntryList.h"
 #include "store/RecordStore.h"
@@ -14,7 +14,7 @@ namespace lumo::app {
 class TickedDeletion
 {
 public:
-    TickedDeletion(store::RecordStore& store, Prompter& prompter) : m_store(store), m_prompter(prompter) {}
+    TickedDeletion(store::RecordStore& store, data::Prompter& prompter) : m_store(store), m_prompter(prompter) {}
 
     struct Result
     {
@@ -30,7 +30,7 @@ public:
 private:
     store::RecordStore& m_store;
     data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
-    Prompter& m_prompter;
+    data::Prompter& m_prompter;
 };
 
 } // namespace lumo::app

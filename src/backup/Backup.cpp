@@ -92,8 +92,8 @@ Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dat
     const std::string targetText = backupFilePath(folderText, dated);
     const fs::path target = fsPath(targetText);
     if (fs::exists(target, ec) &&
-        m_prompter.show("已经存在一个备份文件, 是否替换该文件? ", "询问", app::MessageIcon::Question,
-                        app::MessageButtons::YesNo) != app::Answer::Yes)
+        m_prompter.show("已经存在一个备份文件, 是否替换该文件? ", "询问", data::MessageIcon::Question,
+                        data::MessageButtons::YesNo) != data::Answer::Yes)
         return Outcome::Declined;
 
     // The copy is taken under the entry file's lock (others may read, nobody changes it meanwhile)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 #include "store/RecordStore.h"
 
 #include <string>
@@ -16,7 +16,7 @@ namespace lumo::backup {
 class Backup
 {
 public:
-    Backup(store::RecordStore& store, std::string runDir, app::Prompter& prompter)
+    Backup(store::RecordStore& store, std::string runDir, data::Prompter& prompter)
         : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
     {
     }
@@ -52,7 +52,7 @@ private:
 
     store::RecordStore& m_store;
     std::string m_runDir;
-    app::Prompter& m_prompter;
+    data::Prompter& m_prompter;
 };
 
 } // namespace lumo::backup

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 
 #include <ostream>
 
@@ -12,13 +12,13 @@ namespace lumo::cli {
 // A question is never put to anyone: the command line runs unattended, and the command the user
 // typed already is the confirmation, so every question is answered OK (or Yes) without being
 // printed.
-class CliPrompter : public app::Prompter
+class CliPrompter : public data::Prompter
 {
 public:
     CliPrompter(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
 
-    app::Answer show(const std::string& text, const std::string& title, app::MessageIcon icon,
-                     app::MessageButtons buttons) override;
+    data::Answer show(const std::string& text, const std::string& title, data::MessageIcon icon,
+                     data::MessageButtons buttons) override;
 
 private:
     std::ostream& m_out;

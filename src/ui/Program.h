@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MainFiles.h"
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 #include "app/Session.h"
 #include "data/Clock.h"
 #include "output/PrintSettings.h"
@@ -27,7 +27,7 @@ class SignInWindow;
 // and how the program ends. The program passes the real ones, tests scripted ones.
 struct Services
 {
-    app::Prompter* prompter = nullptr;
+    data::Prompter* prompter = nullptr;
     FileDialogs* dialogs = nullptr;
     WindowRunner* runner = nullptr;
     Ending* ending = nullptr;
@@ -60,7 +60,7 @@ public:
     const std::string& runDir() const { return m_runDir; }
     // Today's date and time, as a day count.
     double today() const { return m_services.clock ? m_services.clock->now() : data::SystemClock().now(); }
-    app::Prompter& prompter() { return *m_services.prompter; }
+    data::Prompter& prompter() { return *m_services.prompter; }
     FileDialogs& dialogs() { return *m_services.dialogs; }
     WindowRunner& runner() { return *m_services.runner; }
     PrintDialogs& printDialogs();

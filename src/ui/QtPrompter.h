@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -8,11 +8,11 @@
 namespace lumo::ui {
 
 // Message boxes of the windowing system, over the active window.
-class QtPrompter : public app::Prompter
+class QtPrompter : public data::Prompter
 {
 public:
-    app::Answer show(const std::string& text, const std::string& title, app::MessageIcon icon,
-                     app::MessageButtons buttons) override;
+    data::Answer show(const std::string& text, const std::string& title, data::MessageIcon icon,
+                     data::MessageButtons buttons) override;
 };
 
 } // namespace lumo::ui

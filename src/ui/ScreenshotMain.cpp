@@ -34,15 +34,15 @@ using namespace lumo;
 
 // The world outside as the screenshots need it: messages go to the error stream, modal windows are
 // shown and left open to be drawn, file dialogs are cancelled, and an end of the program is noted.
-class QuietServices : public app::Prompter, public ui::FileDialogs, public ui::WindowRunner, public ui::Ending
+class QuietServices : public data::Prompter, public ui::FileDialogs, public ui::WindowRunner, public ui::Ending
 {
 public:
-    app::Answer show(const std::string& text, const std::string& title, app::MessageIcon,
-                     app::MessageButtons buttons) override
+    data::Answer show(const std::string& text, const std::string& title, data::MessageIcon,
+                     data::MessageButtons buttons) override
     {
         std::fprintf(stderr, "message: %s / %s\n", text.c_str(), title.c_str());
         ++messages;
-        return buttons == app::MessageButtons::YesNo ? app::Answer::No : app::Answer::Ok;
+        return buttons == data::MessageButtons::YesNo ? data::Answer::No : data::Answer::Ok;
     }
     std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return {}; }
     std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override

@@ -6,8 +6,8 @@
 
 using namespace lumo;
 using app::Accounts;
-using app::MessageButtons;
-using app::MessageIcon;
+using data::MessageButtons;
+using data::MessageIcon;
 using data::DataFile;
 using Message = test::RecordingPrompter::Message;
 using text::gbk;

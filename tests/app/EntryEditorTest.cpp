@@ -8,8 +8,8 @@
 using namespace lumo;
 using app::EntryEditor;
 using app::EntryForm;
-using app::MessageButtons;
-using app::MessageIcon;
+using data::MessageButtons;
+using data::MessageIcon;
 using data::DataFile;
 using Focus = EntryEditor::Focus;
 using Message = test::RecordingPrompter::Message;
@@ -331,17 +331,17 @@ TEST_F(EntryEditorTest, TheRowHandedBackIsTheEntrysOwnWhateverAnotherUserDidMean
     for (const char* note : {"一", "二", "三"})
         rows.push_back(editor.add(form("1", "餐饮", "超市", note))->row);
     // While "修改记录成功! " waits for its click, another user deletes the first entry.
-    struct OtherUserDeletes : app::Prompter
+    struct OtherUserDeletes : data::Prompter
     {
         std::string runDir;
-        app::Answer show(const std::string& text, const std::string&, MessageIcon, MessageButtons) override
+        data::Answer show(const std::string& text, const std::string&, MessageIcon, MessageButtons) override
         {
             if (text.rfind("修改记录成功", 0) == 0) {
                 store::RecordStore other;
                 EXPECT_TRUE(data::openDataFile(other, runDir, DataFile::Entry));
                 EXPECT_TRUE(other.deleteRecordsWithIds({1}));
             }
-            return app::Answer::Ok;
+            return data::Answer::Ok;
         }
     } slowClick;
     slowClick.runDir = run.str();

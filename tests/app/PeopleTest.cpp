@@ -4,9 +4,9 @@
 #include "AppFixture.h"
 
 using namespace lumo;
-using app::Answer;
-using app::MessageButtons;
-using app::MessageIcon;
+using data::Answer;
+using data::MessageButtons;
+using data::MessageIcon;
 using data::DataFile;
 using Message = test::RecordingPrompter::Message;
 using text::gbk;

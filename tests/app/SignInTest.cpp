@@ -6,8 +6,8 @@
 #include <filesystem>
 
 using namespace lumo;
-using app::MessageButtons;
-using app::MessageIcon;
+using data::MessageButtons;
+using data::MessageIcon;
 using data::DataFile;
 using text::gbk;
 

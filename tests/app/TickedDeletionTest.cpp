@@ -7,9 +7,9 @@
 #include "store/OleDate.h"
 
 using namespace lumo;
-using app::Answer;
-using app::MessageButtons;
-using app::MessageIcon;
+using data::Answer;
+using data::MessageButtons;
+using data::MessageIcon;
 using data::DataFile;
 using Message = test::RecordingPrompter::Message;
 using text::gbk;

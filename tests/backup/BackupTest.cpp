@@ -18,9 +18,9 @@
 
 using namespace lumo;
 using namespace lumo::test;
-using app::Answer;
-using app::MessageButtons;
-using app::MessageIcon;
+using data::Answer;
+using data::MessageButtons;
+using data::MessageIcon;
 using backup::Backup;
 using data::DataFile;
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "data/Prompter.h"
 
 #include <deque>
 #include <string>
@@ -13,33 +13,33 @@ struct Message
 {
     std::string text;
     std::string title;
-    app::MessageIcon icon = app::MessageIcon::Information;
-    app::MessageButtons buttons = app::MessageButtons::Ok;
+    data::MessageIcon icon = data::MessageIcon::Information;
+    data::MessageButtons buttons = data::MessageButtons::Ok;
     bool operator==(const Message&) const = default;
 };
 
 // A Prompter that shows nothing: it records every message and gives the planned answers in turn
 // (OK, or `unplannedYesNo` to a Yes/No question, when none is planned).
-class RecordingPrompter : public app::Prompter
+class RecordingPrompter : public data::Prompter
 {
 public:
     using Message = test::Message;
 
-    explicit RecordingPrompter(app::Answer unplannedYesNo = app::Answer::Yes)
+    explicit RecordingPrompter(data::Answer unplannedYesNo = data::Answer::Yes)
         : m_unplannedYesNo(unplannedYesNo)
     {
     }
 
-    app::Answer show(const std::string& text, const std::string& title, app::MessageIcon icon,
-                     app::MessageButtons buttons) override
+    data::Answer show(const std::string& text, const std::string& title, data::MessageIcon icon,
+                     data::MessageButtons buttons) override
     {
         messages.push_back({text, title, icon, buttons});
         if (!answers.empty()) {
-            const app::Answer a = answers.front();
+            const data::Answer a = answers.front();
             answers.pop_front();
             return a;
         }
-        return buttons == app::MessageButtons::YesNo ? m_unplannedYesNo : app::Answer::Ok;
+        return buttons == data::MessageButtons::YesNo ? m_unplannedYesNo : data::Answer::Ok;
     }
 
     // The one message shown since the last call; a made-up message naming the count when there
@@ -56,10 +56,10 @@ public:
     }
 
     std::vector<Message> messages;
-    std::deque<app::Answer> answers;
+    std::deque<data::Answer> answers;
 
 private:
-    app::Answer m_unplannedYesNo;
+    data::Answer m_unplannedYesNo;
 };
 
 } // namespace lumo::test

@@ -10,7 +10,7 @@
 
 using namespace lumo;
 using namespace lumo::test;
-using app::MessageIcon;
+using data::MessageIcon;
 using data::DataFile;
 
 class AccountWindowsTest : public QObject

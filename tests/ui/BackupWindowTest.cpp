@@ -13,7 +13,7 @@
 
 using namespace lumo;
 using namespace lumo::test;
-using app::MessageIcon;
+using data::MessageIcon;
 using data::DataFile;
 
 namespace {
@@ -119,7 +119,7 @@ private slots:
         // A second backup the same day asks first; the harness answers No and nothing follows.
         click(w, "按钮_备份");
         QCOMPARE(h->prompter.take(), (Message{"已经存在一个备份文件, 是否替换该文件? ", "询问",
-                                              MessageIcon::Question, app::MessageButtons::YesNo}));
+                                              MessageIcon::Question, data::MessageButtons::YesNo}));
     }
 
     void folderDialogChoosesOrPutsTheDefaultBack()

@@ -98,7 +98,7 @@ private slots:
 
         // Delete it: asked first, then gone from the file and the list.
         main->entryRows().setChecked(0, true);
-        h->prompter.answers = {app::Answer::Yes};
+        h->prompter.answers = {data::Answer::Yes};
         main->deleteTicked();
         QCOMPARE(h->prompter.take().text, std::string("删除后不可恢复，是否真的要删除被钩选项？"));
         QCOMPARE(main->entryRows().size(), std::size_t(0));

@@ -15,7 +15,7 @@ using namespace lumo::test;
 
 namespace {
 
-const Message kDone{"导出EXCEL文件成功! ", "提示:", app::MessageIcon::Information};
+const Message kDone{"导出EXCEL文件成功! ", "提示:", data::MessageIcon::Information};
 
 // Shows two rows in the list and totals of their own in the statistics panel.
 void showSample(ui::MainWindow* main)
@@ -105,7 +105,7 @@ private slots:
         h.dialogs.answers = {QString::fromStdString(target)};
         clickExport(main);
         const Message shown = h.prompter.take();
-        QCOMPARE(shown.icon, app::MessageIcon::Error);
+        QCOMPARE(shown.icon, data::MessageIcon::Error);
         QVERIFY2(shown.text.find("导出EXCEL文件失败") == 0 && shown.text.find(target) != std::string::npos,
                  shown.text.c_str());
         QVERIFY(!exists(target));

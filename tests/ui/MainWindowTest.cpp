@@ -32,8 +32,8 @@ using Row = ledger::EntryRow;
 
 namespace {
 
-const Message kNoPeople{"请先设置当事人姓名! ", "提示", app::MessageIcon::Information};
-const Message kNoSelection{"没有选择任何记录!", "提示", app::MessageIcon::Information};
+const Message kNoPeople{"请先设置当事人姓名! ", "提示", data::MessageIcon::Information};
+const Message kNoSelection{"没有选择任何记录!", "提示", data::MessageIcon::Information};
 
 QString today()
 {

@@ -22,7 +22,7 @@ inline char* toString(const Message& m)
 class ScriptedPrompter : public RecordingPrompter
 {
 public:
-    ScriptedPrompter() : RecordingPrompter(app::Answer::No) {}
+    ScriptedPrompter() : RecordingPrompter(data::Answer::No) {}
 };
 
 } // namespace lumo::test

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(h->prompter.take().text, std::string("姓名有重复! "));
 
         // Delete asks first; only OK deletes the person on show.
-        h->prompter.answers = {app::Answer::Cancel};
+        h->prompter.answers = {data::Answer::Cancel};
         child<QPushButton>(w, "按钮_删除")->click();
         QCOMPARE(h->prompter.take().text, std::string("确定要删除吗? "));
         QCOMPARE(items(names).size(), 2);

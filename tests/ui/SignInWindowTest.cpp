@@ -18,7 +18,7 @@ class SignInWindowTest : public QObject
 private:
     std::unique_ptr<ProgramHarness> h;
 
-    static Message wrongAccount() { return {"帐号或密码错误! ", "错误:", app::MessageIcon::Error}; }
+    static Message wrongAccount() { return {"帐号或密码错误! ", "错误:", data::MessageIcon::Error}; }
 
 private slots:
     void init() { h = std::make_unique<ProgramHarness>(); }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace lumo::app {
+namespace lumo::data {
 
 enum class MessageIcon
 {
@@ -51,4 +51,4 @@ public:
 
 inline constexpr const char* kDefaultTitle = "信息：";
 
-} // namespace lumo::app
+} // namespace lumo::data
