@@ -18,9 +18,9 @@
 #include "EntryMaker.h"
 
 #include "app/EntryEditor.h"
-#include "app/Prompter.h"
 #include "data/DataFiles.h"
 #include "data/Patience.h"
+#include "data/Prompter.h"
 #include "store/OleDate.h"
 #include "store/RecordStore.h"
 #include "text/GbkCodec.h"
@@ -46,13 +46,13 @@ constexpr int kSingleAdds = 200;  // of each of the three ways
 constexpr int kDefaultAdds = 250; // of each writer
 
 // Answers every question with yes and shows nothing, as nobody is there to read it.
-class SilentPrompter : public app::Prompter
+class SilentPrompter : public data::Prompter
 {
 public:
-    app::Answer show(const std::string&, const std::string&, app::MessageIcon,
-                     app::MessageButtons buttons) override
+    data::Answer show(const std::string&, const std::string&, data::MessageIcon,
+                      data::MessageButtons buttons) override
     {
-        return buttons == app::MessageButtons::YesNo ? app::Answer::Yes : app::Answer::Ok;
+        return buttons == data::MessageButtons::YesNo ? data::Answer::Yes : data::Answer::Ok;
     }
 };
 

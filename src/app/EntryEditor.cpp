@@ -185,7 +185,8 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
         return refuse("金额不能小于0, 请重新输入! ", data::MessageIcon::Error, "错误", Focus::Amount);
     if (text::trimBlanks(form.category).empty())
         return refuse("事项分类不能为空! ", data::MessageIcon::Information, "提示", Focus::None);
-    if (form.note.empty()) return refuse("备注不能为空! ", data::MessageIcon::Information, "提示", Focus::Note);
+    if (form.note.empty())
+        return refuse("备注不能为空! ", data::MessageIcon::Information, "提示", Focus::Note);
 
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // The row's record number is where the entry is looked for first; the id decides.

@@ -2,9 +2,9 @@
 
 #include "app/EntryForm.h"
 #include "app/MainFiles.h"
-#include "data/Prompter.h"
 #include "data/DataFiles.h"
 #include "data/Patience.h"
+#include "data/Prompter.h"
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
 

@@ -86,8 +86,8 @@ std::optional<std::string> People::add(const std::string& typedName, const std::
 bool People::removeShown()
 {
     if (!makeCurrent()) return false;
-    if (m_prompter.show("确定要删除吗? ", "询问", data::MessageIcon::Question, data::MessageButtons::OkCancel) !=
-        data::Answer::Ok)
+    if (m_prompter.show("确定要删除吗? ", "询问", data::MessageIcon::Question,
+                        data::MessageButtons::OkCancel) != data::Answer::Ok)
         return false;
     if (m_patient.recordCount() == 0 || !m_shown) return false;
     m_shown = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Prompter.h"
 #include "data/Patience.h"
+#include "data/Prompter.h"
 #include "store/RecordStore.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/Prompter.h"
 #include "app/Session.h"
 #include "data/Patience.h"
+#include "data/Prompter.h"
 #include "store/RecordStore.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Prompter.h"
 #include "data/Patience.h"
+#include "data/Prompter.h"
 #include "ledger/EntryList.h"
 #include "store/RecordStore.h"
 
@@ -14,7 +14,9 @@ namespace lumo::app {
 class TickedDeletion
 {
 public:
-    TickedDeletion(store::RecordStore& store, data::Prompter& prompter) : m_store(store), m_prompter(prompter) {}
+    TickedDeletion(store::RecordStore& store, data::Prompter& prompter) : m_store(store), m_prompter(prompter)
+    {
+    }
 
     struct Result
     {

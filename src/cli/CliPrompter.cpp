@@ -3,7 +3,7 @@
 namespace lumo::cli {
 
 data::Answer CliPrompter::show(const std::string& text, const std::string& title, data::MessageIcon icon,
-                              data::MessageButtons buttons)
+                               data::MessageButtons buttons)
 {
     if (icon != data::MessageIcon::Question) {
         // Keep what was written so far ahead of an error when both streams go to one terminal.

@@ -18,7 +18,7 @@ public:
     CliPrompter(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
 
     data::Answer show(const std::string& text, const std::string& title, data::MessageIcon icon,
-                     data::MessageButtons buttons) override;
+                      data::MessageButtons buttons) override;
 
 private:
     std::ostream& m_out;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/MainFiles.h"
-#include "data/Prompter.h"
 #include "app/Session.h"
 #include "data/Clock.h"
+#include "data/Prompter.h"
 #include "output/PrintSettings.h"
 #include "store/RecordStore.h"
 #include "ui/Ending.h"

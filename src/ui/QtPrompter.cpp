@@ -8,7 +8,7 @@
 namespace lumo::ui {
 
 data::Answer QtPrompter::show(const std::string& text, const std::string& title, data::MessageIcon icon,
-                             data::MessageButtons buttons)
+                              data::MessageButtons buttons)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setText(fromUtf8(text));

@@ -12,7 +12,7 @@ class QtPrompter : public data::Prompter
 {
 public:
     data::Answer show(const std::string& text, const std::string& title, data::MessageIcon icon,
-                     data::MessageButtons buttons) override;
+                      data::MessageButtons buttons) override;
 };
 
 } // namespace lumo::ui

@@ -34,11 +34,14 @@ using namespace lumo;
 
 // The world outside as the screenshots need it: messages go to the error stream, modal windows are
 // shown and left open to be drawn, file dialogs are cancelled, and an end of the program is noted.
-class QuietServices : public data::Prompter, public ui::FileDialogs, public ui::WindowRunner, public ui::Ending
+class QuietServices : public data::Prompter,
+                      public ui::FileDialogs,
+                      public ui::WindowRunner,
+                      public ui::Ending
 {
 public:
     data::Answer show(const std::string& text, const std::string& title, data::MessageIcon,
-                     data::MessageButtons buttons) override
+                      data::MessageButtons buttons) override
     {
         std::fprintf(stderr, "message: %s / %s\n", text.c_str(), title.c_str());
         ++messages;

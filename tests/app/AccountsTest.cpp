@@ -6,9 +6,9 @@
 
 using namespace lumo;
 using app::Accounts;
+using data::DataFile;
 using data::MessageButtons;
 using data::MessageIcon;
-using data::DataFile;
 using Message = test::RecordingPrompter::Message;
 using text::gbk;
 

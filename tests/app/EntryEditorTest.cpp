@@ -8,9 +8,9 @@
 using namespace lumo;
 using app::EntryEditor;
 using app::EntryForm;
+using data::DataFile;
 using data::MessageButtons;
 using data::MessageIcon;
-using data::DataFile;
 using Focus = EntryEditor::Focus;
 using Message = test::RecordingPrompter::Message;
 using text::gbk;

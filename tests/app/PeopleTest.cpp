@@ -5,9 +5,9 @@
 
 using namespace lumo;
 using data::Answer;
+using data::DataFile;
 using data::MessageButtons;
 using data::MessageIcon;
-using data::DataFile;
 using Message = test::RecordingPrompter::Message;
 using text::gbk;
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 using namespace lumo;
+using data::DataFile;
 using data::MessageButtons;
 using data::MessageIcon;
-using data::DataFile;
 using text::gbk;
 
 namespace {

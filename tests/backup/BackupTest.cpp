@@ -18,11 +18,11 @@
 
 using namespace lumo;
 using namespace lumo::test;
+using backup::Backup;
 using data::Answer;
+using data::DataFile;
 using data::MessageButtons;
 using data::MessageIcon;
-using backup::Backup;
-using data::DataFile;
 namespace fs = std::filesystem;
 
 namespace {

@@ -31,7 +31,7 @@ public:
     }
 
     data::Answer show(const std::string& text, const std::string& title, data::MessageIcon icon,
-                     data::MessageButtons buttons) override
+                      data::MessageButtons buttons) override
     {
         messages.push_back({text, title, icon, buttons});
         if (!answers.empty()) {

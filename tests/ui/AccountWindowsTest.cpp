@@ -10,8 +10,8 @@
 
 using namespace lumo;
 using namespace lumo::test;
-using data::MessageIcon;
 using data::DataFile;
+using data::MessageIcon;
 
 class AccountWindowsTest : public QObject
 {

@@ -13,8 +13,8 @@
 
 using namespace lumo;
 using namespace lumo::test;
-using data::MessageIcon;
 using data::DataFile;
+using data::MessageIcon;
 
 namespace {
 
