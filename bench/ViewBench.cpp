@@ -26,6 +26,7 @@
 
 #include "data/DataFiles.h"
 #include "ledger/EntryList.h"
+#include "ledger/ListState.h"
 #include "stats/PeriodView.h"
 #include "store/OleDate.h"
 #include "store/RecordStore.h"
@@ -64,7 +65,7 @@ constexpr int kEntryFields = 7;
 // narrower and 231 pixels lower than the window, and the note column takes the width beyond 650.
 constexpr int kViewWidth = 1028;
 constexpr int kViewHeight = 369;
-constexpr int kColumnWidths[ui::EntryListModel::kColumns] = {100, 65, 40, 130, 120, 100, 1048 - 650};
+constexpr int kColumnWidths[ledger::kColumnCount] = {100, 65, 40, 130, 120, 100, 1048 - 650};
 constexpr int kRowHeight = 20;
 
 // Time targets: the 100,000-entry view within twice the scan of the same file plus this much, and at
@@ -101,8 +102,9 @@ double today()
 bool viewMatches(const stats::ViewResult& view, std::size_t listed, const EntryTotals& expected)
 {
     const auto n = static_cast<std::size_t>(expected.records);
-    return listed == n && view.totals.expense > 0 &&
-           std::abs(view.totals.expense - expected.expense) <= 1e-6 * std::abs(expected.expense);
+    const double expense = ledger::totalsOf(view.rows).expense();
+    return listed == n && expense > 0 &&
+           std::abs(expense - expected.expense) <= 1e-6 * std::abs(expected.expense);
 }
 
 // Counts the paint events of a widget, to make sure that the view really painted.
@@ -134,7 +136,7 @@ public:
         m_view.verticalHeader()->setDefaultSectionSize(kRowHeight);
         m_view.setShowGrid(true);
         m_view.setWordWrap(false);
-        for (int c = 0; c < ui::EntryListModel::kColumns; ++c)
+        for (int c = 0; c < ledger::kColumnCount; ++c)
             m_view.setColumnWidth(c, kColumnWidths[c]);
         m_view.horizontalHeader()->setHighlightSections(false);
         m_view.resize(kViewWidth, kViewHeight);

@@ -85,7 +85,7 @@ ListedEntries makeEntries(int count)
     for (int i = 0; i < count; ++i) {
         const std::vector<store::Value> v = maker.make(i, count, made);
         const double amount = v[3].toDouble();
-        (v[2].text() == ledger::incomeType() ? totals.income : totals.expense) += amount;
+        totals.count(v[2].text(), amount);
         ledger::EntryRow row;
         row.cells = {ledger::entryDateText(v[0].toDouble()),
                      v[1].text(),
@@ -99,7 +99,7 @@ ListedEntries makeEntries(int count)
     }
     ListedEntries out;
     out.list.fill(std::move(rows));
-    out.totals = {ledger::totalText(totals.income), ledger::totalText(totals.expense),
+    out.totals = {ledger::totalText(totals.income()), ledger::totalText(totals.expense()),
                   ledger::totalText(totals.balance())};
     return out;
 }

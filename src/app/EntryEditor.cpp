@@ -196,7 +196,7 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
         std::vector<store::Value> values = entryValues(form);
         // An amount left as the row shows it keeps the stored number: the text has two decimals,
         // the number may have more, and writing the text back would round the entry.
-        if (form.amountText == row.cells[3]) values[3] = store::Value();
+        if (form.amountText == formOf(row).amountText) values[3] = store::Value();
         written = m_patient.modifyRecordWithId(row.recordId, values);
     }
     if (!written && m_store.lastError() == store::err::NoCurrentRecord) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/EntryRow.h"
+
 #include <string>
 
 namespace lumo::app {
@@ -16,5 +18,9 @@ struct EntryForm
     std::string counterparty; // the counterparty combo's text, may be empty
     std::string note;         // the note, blanks included
 };
+
+// The form the modify window opens with for a row: the entry's stored date and amount, its stored
+// texts. The amount box shows the amount grouped with two decimals.
+EntryForm formOf(const ledger::EntryRow& row);
 
 } // namespace lumo::app

@@ -5,8 +5,9 @@
 
 namespace lumo::app {
 
-TickedDeletion::Result TickedDeletion::run(ledger::EntryList& list)
+TickedDeletion::Result TickedDeletion::run(ledger::ListState& state)
 {
+    ledger::EntryList& list = state.list();
     Result result;
     if (!list.anyChecked()) {
         m_prompter.inform("请钩选要删除的项目! ", "提示");
@@ -26,7 +27,8 @@ TickedDeletion::Result TickedDeletion::run(ledger::EntryList& list)
     const bool done = m_store.select(data::selectName(data::DataFile::Entry)) &&
                       m_patient.deleteRecordsWithIds(ids, &gone, &removed);
     if (!done) failure = m_store.lastError() != 0 ? m_store.lastError() : store::err::Unknown;
-    list.removeCheckedRows();
+    // Without ids gone the ticked rows' entries are exactly the records removed.
+    state.removeTicked(done && gone.empty());
     if (done) list.renumberAfterPurge(removed);
     result.deleted = done && !removed.empty();
 

@@ -2,7 +2,7 @@
 
 #include "data/Patience.h"
 #include "data/Prompter.h"
-#include "ledger/EntryList.h"
+#include "ledger/ListState.h"
 #include "store/RecordStore.h"
 
 namespace lumo::app {
@@ -20,14 +20,14 @@ public:
 
     struct Result
     {
-        // Records left the entry file: the caller shows the status totals again.
+        // Records left the entry file, and the state's status totals no longer count them.
         bool deleted = false;
         // The file could not be changed as asked (the message has been shown): the list no longer
         // tells what the file holds, and the caller fills it again from the file.
         bool refillNeeded = false;
     };
 
-    Result run(ledger::EntryList& list);
+    Result run(ledger::ListState& state);
 
 private:
     store::RecordStore& m_store;

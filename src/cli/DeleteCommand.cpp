@@ -38,8 +38,9 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
     stats::ViewResult all = stats::runView(store, stats::Period::All, 0);
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
-    ledger::EntryList list;
-    list.fill(std::move(all.rows));
+    ledger::ListState state;
+    state.showView(std::move(all.rows), {});
+    ledger::EntryList& list = state.list();
 
     // Every row data must name a row before anything is ticked, so that a typo deletes nothing.
     std::vector<ledger::EntryRow> deleted;
@@ -58,7 +59,7 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
 
     CliPrompter prompter(std::cout, std::cerr);
     app::TickedDeletion deletion(store, prompter);
-    const app::TickedDeletion::Result result = deletion.run(list);
+    const app::TickedDeletion::Result result = deletion.run(state);
     if (result.refillNeeded || !result.deleted) return kExitFailure;
     for (const ledger::EntryRow& row : deleted)
         std::cout << rowLine(row) << '\n';

@@ -157,15 +157,10 @@ void printListingJson(const Listing& l)
     std::cout << '\n';
 }
 
-void printListing(std::string_view viewName, std::string caption, const ledger::EntryList& list,
-                  const ledger::Totals& totals, const ledger::StatusTotals& status, bool json)
+void printListing(std::string_view viewName, const ledger::ListState& state, bool json)
 {
-    const Listing listing{viewName,
-                          std::move(caption),
-                          list,
-                          {ledger::totalText(totals.income), ledger::totalText(totals.expense),
-                           ledger::totalText(totals.balance())},
-                          status.texts({})};
+    const Listing listing{viewName, state.panel().caption, state.list(), state.panelTexts(),
+                          state.status().texts({})};
     if (json)
         printListingJson(listing);
     else
@@ -275,8 +270,8 @@ std::optional<int> listSelection(const Command& self, const std::vector<std::str
         result = stats::runView(store, selection.view.period, selection.view.clock->now());
     }
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
-    out.list.fill(std::move(result.rows));
-    out.totals = result.totals;
+    out.state.showView(std::move(result.rows),
+                       selection.query ? stats::queryCaption() : stats::periodCaption(selection.view.period));
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/Command.h"
 #include "ledger/EntryList.h"
 #include "ledger/EntryRow.h"
+#include "ledger/ListState.h"
 #include "store/RecordStore.h"
 
 #include <array>
@@ -87,8 +88,7 @@ std::optional<std::string> readQueryConditions(const Arguments& args, stats::Que
 struct SelectedList
 {
     std::string file;
-    ledger::EntryList list;
-    ledger::Totals totals;
+    ledger::ListState state;
 };
 
 // Reads "--data DIR", the command's file option (for example "--xls") and the options that choose
@@ -100,7 +100,6 @@ std::optional<int> listSelection(const Command& self, const std::vector<std::str
 
 // Prints what a view or query shows, as text or JSON, with the totals as the statistics panel
 // writes them and the status texts of the whole entry file (no one is signed in here).
-void printListing(std::string_view viewName, std::string caption, const ledger::EntryList& list,
-                  const ledger::Totals& totals, const ledger::StatusTotals& status, bool json);
+void printListing(std::string_view viewName, const ledger::ListState& state, bool json);
 
 } // namespace lumo::cli

@@ -21,9 +21,7 @@ int runExport(const Command& self, const std::vector<std::string>& args)
 {
     SelectedList selected;
     if (const std::optional<int> code = listSelection(self, args, "--xls", selected)) return *code;
-    const output::SpreadsheetExport exporter(selected.list, {ledger::totalText(selected.totals.income),
-                                                             ledger::totalText(selected.totals.expense),
-                                                             ledger::totalText(selected.totals.balance())});
+    const output::SpreadsheetExport exporter(selected.state.list(), selected.state.panelTexts());
     const output::SpreadsheetExport::Result written =
         exporter.save(std::filesystem::path(std::u8string(selected.file.begin(), selected.file.end())));
     if (!written.written) return failure(self, written.message);

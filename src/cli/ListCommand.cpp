@@ -3,10 +3,11 @@
 #include "cli/EntryOutput.h"
 #include "data/DataFiles.h"
 #include "ledger/AmountText.h"
-#include "ledger/EntryList.h"
+#include "ledger/ListState.h"
 #include "ledger/StatusTotals.h"
 #include "stats/PeriodView.h"
 #include "store/ErrorCode.h"
+#include "text/GbkText.h"
 
 #include <array>
 #include <optional>
@@ -14,10 +15,6 @@
 
 namespace lumo::cli {
 namespace {
-
-// The list's column headings (UTF-8), by column number.
-constexpr std::array<std::string_view, 7> kHeadings = {"发生日期", "姓名",     "类别", "金额",
-                                                       "事项分类", "收支对象", "备注"};
 
 // A column by number (0 to 6) or by heading; blanks around a heading are ignored.
 std::optional<int> parseColumn(std::string_view text)
@@ -27,8 +24,8 @@ std::optional<int> parseColumn(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    for (std::size_t i = 0; i < kHeadings.size(); ++i)
-        if (kHeadings[i] == text) return static_cast<int>(i);
+    for (std::size_t i = 0; i < ledger::kColumnTitles.size(); ++i)
+        if (text::trimBlanks(ledger::kColumnTitles[i]) == text) return static_cast<int>(i);
     return std::nullopt;
 }
 
@@ -66,14 +63,13 @@ int runList(const Command& self, const std::vector<std::string>& args)
 
     stats::ViewResult result = stats::runView(store, view.period, view.clock->now());
     if (store.lastError() != 0) return storeFailure();
-    const ledger::StatusTotals status = ledger::StatusTotals::of(store);
+    ledger::ListState state;
+    state.showView(std::move(result.rows), stats::periodCaption(view.period));
+    state.setStatus(ledger::StatusTotals::of(store));
     if (store.lastError() != 0) return storeFailure();
+    if (column) state.list().sort(*column, a.has("--asc"));
 
-    ledger::EntryList list;
-    list.fill(std::move(result.rows));
-    if (column) list.sort(*column, a.has("--asc"));
-
-    printListing(view.name, stats::periodCaption(view.period), list, result.totals, status, a.has("--json"));
+    printListing(view.name, state, a.has("--json"));
     return kExitOk;
 }
 

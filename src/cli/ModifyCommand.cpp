@@ -53,23 +53,8 @@ int runModify(const Command& self, const std::vector<std::string>& args)
         return failure(self,
                        std::string(byId ? "no entry has the id " : "no entry has the row data ") + p[0]);
 
-    app::EntryForm form;
-    // The date picker takes the record's date; the other boxes take the row's texts. The record
-    // is the row's only while it carries the row's id before and after the read: records only
-    // move towards the start, so one that was not moved meanwhile is the one read.
-    data::PatientStore patient(store);
-    if (!patient.goTo(row->rowData))
-        return failure(self, std::string(store::errorMessage(store.lastError())));
-    const bool before = patient.recordId() == row->recordId;
-    form.date = patient.readField(data::field::date()).toDouble();
-    if (!before || patient.recordId() != row->recordId)
-        return failure(self, "该记录已被修改或删除，请刷新后重试");
-    form.person = row->cells[1];
-    form.type = row->cells[2];
-    form.amountText = row->cells[3];
-    form.category = row->cells[4];
-    form.counterparty = row->cells[5];
-    form.note = row->cells[6];
+    // The form the modify window would open with, then the options given.
+    app::EntryForm form = app::formOf(*row);
     applyEntryOptions(a, form);
 
     // Notices wait in a buffer: they are the reason of a refusal and then belong on stderr.
@@ -79,7 +64,7 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     app::Lookups lookups;
     editor.openLookups(&lookups);
     // The window offers the people of the party file, and the row's own person.
-    if (form.person != row->cells[1] &&
+    if (form.person != row->cell(ledger::Column::Person) &&
         std::find(lookups.people.begin(), lookups.people.end(), form.person) == lookups.people.end())
         return failure(self, kUnknownPerson);
     const app::EntryEditor::ModifyResult result = editor.modify(form, *row);

@@ -34,7 +34,7 @@ int runPrint(const Command& self, const std::vector<std::string>& args)
 
     output::PrintGrid grid;
     output::PrintSettings settings;
-    output::DetailTable(selected.list, output::entryColumnTitles(),
+    output::DetailTable(selected.state.list(), output::entryColumnTitles(),
                         {output::kEntryColumnPixels.begin(), output::kEntryColumnPixels.end()})
         .build(grid, settings);
     const output::PrintLayout layout(grid, ui::printedTextWidth());

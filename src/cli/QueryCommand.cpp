@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 #include "cli/EntryOutput.h"
 #include "ledger/AmountText.h"
+#include "ledger/ListState.h"
 #include "ledger/StatusTotals.h"
 #include "stats/Query.h"
 #include "store/ErrorCode.h"
@@ -37,12 +38,11 @@ int runQueryCommand(const Command& self, const std::vector<std::string>& args)
     };
     stats::ViewResult result = stats::runQuery(store, conditions);
     if (store.lastError() != 0) return storeFailure();
-    const ledger::StatusTotals status = ledger::StatusTotals::of(store);
+    ledger::ListState state;
+    state.showView(std::move(result.rows), stats::queryCaption());
+    state.setStatus(ledger::StatusTotals::of(store));
     if (store.lastError() != 0) return storeFailure();
-
-    ledger::EntryList list;
-    list.fill(std::move(result.rows));
-    printListing("query", stats::queryCaption(), list, result.totals, status, a.has("--json"));
+    printListing("query", state, a.has("--json"));
     return kExitOk;
 }
 

@@ -8,9 +8,23 @@ namespace lumo::ledger {
 
 void EntryList::addRow(EntryRow row)
 {
-    std::vector<EntryRow> one;
-    one.push_back(std::move(row));
-    fill(std::move(one));
+    if (!m_newestFirst) {
+        std::vector<EntryRow> one;
+        one.push_back(std::move(row));
+        fill(std::move(one));
+        return;
+    }
+    const std::optional<std::int32_t> selectedData = selectedRowData();
+    const AddedPlace place = addedPlace(m_rows, row.cells[Column::Date]);
+    const auto begin = m_rows.begin();
+    std::reverse(begin, begin + static_cast<std::ptrdiff_t>(place.flipped));
+    report(Change::Kind::RowsInserted, true, place.position, 1);
+    m_rows.insert(begin + static_cast<std::ptrdiff_t>(place.position), std::move(row));
+    selectRowData(selectedData);
+    report(Change::Kind::RowsInserted, false, place.position, 1);
+    // The newest date's rows, now in reverse order, lie above the new row or just below it.
+    if (place.flipped > 1) report(Change::Kind::RowsChanged, false, 0, place.flipped + 1);
+    report(Change::Kind::Selection, false);
 }
 
 void EntryList::fill(std::vector<EntryRow> rowsInRecordOrder)
@@ -21,8 +35,9 @@ void EntryList::fill(std::vector<EntryRow> rowsInRecordOrder)
 
 void EntryList::sort(int column, bool ascending)
 {
-    if (column < 0 || column >= kEntryColumns || m_rows.size() < 2) return;
+    if (column < 0 || column >= kColumnCount || m_rows.size() < 2) return;
     resetting([&] { rearrange(sortedOrder(m_rows, column, ascending), selectedRowData()); });
+    m_newestFirst = column == static_cast<int>(Column::Date) && !ascending;
 }
 
 bool EntryList::headerClicked(int column)
@@ -70,6 +85,7 @@ void EntryList::clear()
         m_rows.clear();
         m_selected.reset();
     });
+    m_newestFirst = true;
 }
 
 std::vector<std::int32_t> EntryList::removeCheckedRows()
@@ -149,6 +165,7 @@ void EntryList::addQuietly(std::vector<EntryRow> rows)
         std::vector<EntryRow>().swap(rows); // the moved-from rows go before the list is rearranged
     }
     rearrange(addedOrder(m_rows, firstAdded), selectedData);
+    m_newestFirst = true;
 }
 
 void EntryList::rearrange(const std::vector<std::size_t>& order, std::optional<std::int32_t> selectedData)
@@ -172,13 +189,16 @@ void EntryList::rearrange(const std::vector<std::size_t>& order, std::optional<s
         }
     }
 
-    // The selection goes to the first row from the top that carries the remembered row data.
+    selectRowData(selectedData);
+}
+
+void EntryList::selectRowData(std::optional<std::int32_t> rowData)
+{
     m_selected.reset();
-    if (selectedData) {
-        const auto found = std::find_if(m_rows.begin(), m_rows.end(),
-                                        [&](const EntryRow& row) { return row.rowData == *selectedData; });
-        if (found != m_rows.end()) m_selected = static_cast<std::size_t>(found - m_rows.begin());
-    }
+    if (!rowData) return;
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&](const EntryRow& row) { return row.rowData == *rowData; });
+    if (found != m_rows.end()) m_selected = static_cast<std::size_t>(found - m_rows.begin());
 }
 
 std::optional<std::int32_t> EntryList::selectedRowData() const

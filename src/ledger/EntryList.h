@@ -17,16 +17,19 @@ namespace lumo::ledger {
 class EntryList
 {
 public:
-    // A change for a view to follow. Reset and RowsRemoved are reported twice, once before the rows
-    // change (`before` set) and once after; Checks and Selection only after.
+    // A change for a view to follow. Reset, RowsRemoved and RowsInserted are reported twice, once
+    // before the rows change (`before` set) and once after; RowsChanged, Checks and Selection only
+    // after.
     struct Change
     {
         enum class Kind
         {
-            Reset,       // any row may have moved, come or gone: read everything again
-            RowsRemoved, // rows [first, first + count) went; the rows below moved up
-            Checks,      // the check boxes of rows [first, first + count) changed
-            Selection,   // selected() changed; also reported after every Reset
+            Reset,        // any row may have moved, come or gone: read everything again
+            RowsRemoved,  // rows [first, first + count) went; the rows below moved up
+            RowsInserted, // rows [first, first + count) came; the rows from first on moved down
+            RowsChanged,  // the rows [first, first + count) are other rows now
+            Checks,       // the check boxes of rows [first, first + count) changed
+            Selection,    // selected() changed; also reported after every Reset
         };
 
         Kind kind = Kind::Reset;
@@ -44,7 +47,9 @@ public:
     const EntryRow& row(std::size_t index) const { return m_rows.at(index); }
 
     // Appends the row and sorts the list by date, newest first; the selection stays on the row
-    // with the row data of the selected one.
+    // with the row data of the selected one. On a list that is newest first already (it was last
+    // filled, added to or sorted by date, newest first) only the new row and the rows of the newest
+    // date move: O(log N) comparisons and a shift of the rows.
     void addRow(EntryRow row);
     // Adds the rows one after another exactly as addRow would, in O(N log N) for all of them. The
     // rows already listed stay; a caller that wants only these rows clears the list first.
@@ -89,12 +94,15 @@ private:
     // Puts the rows in `order` (source indices), keeping the selection by row data.
     void rearrange(const std::vector<std::size_t>& order, std::optional<std::int32_t> selectedData);
     std::optional<std::int32_t> selectedRowData() const;
+    // Selects the first row from the top that carries the row data; nothing when there is none.
+    void selectRowData(std::optional<std::int32_t> rowData);
     void report(Change::Kind kind, bool before, std::size_t first = 0, std::size_t count = 0);
     void resetting(const std::function<void()>& change);
 
     std::vector<EntryRow> m_rows;
     std::optional<std::size_t> m_selected;
     bool m_headerAscending = false;
+    bool m_newestFirst = true; // the rows are in order of date, newest first
     Listener m_listener;
 };
 

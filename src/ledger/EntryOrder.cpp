@@ -15,6 +15,9 @@ namespace lumo::ledger {
 
 namespace {
 
+constexpr int kDateColumn = static_cast<int>(Column::Date);
+constexpr int kAmountColumn = static_cast<int>(Column::Amount);
+
 // --- Keys -------------------------------------------------------------------------------------
 
 struct DateKey
@@ -410,6 +413,44 @@ std::vector<std::size_t> addedOrder(std::span<const EntryRow> rows, std::size_t 
         }
     }
     return order;
+}
+
+AddedPlace addedPlace(std::span<const EntryRow> newestFirst, std::string_view date)
+{
+    // See addedOrder: sorting a newest-first list again reverses its newest date's rows and leaves
+    // the others; the new row, sorted in last, then goes where the binary search puts it.
+    AddedPlace place;
+    const std::size_t n = newestFirst.size();
+    if (n == 0) return place;
+    const DateKey key = dateKeyOf(date);
+    const auto compareRow = [&](std::size_t i, const DateKey& other) {
+        return compareDateKeys(dateKeyOf(newestFirst[i].cells[kDateColumn]), other);
+    };
+    // The first row for which `after` holds; the rows for which it holds come last.
+    const auto firstWhere = [&](auto after) {
+        std::size_t lo = 0, hi = n;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (after(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    const DateKey newest = dateKeyOf(newestFirst[0].cells[kDateColumn]);
+    place.flipped = firstWhere([&](std::size_t i) { return compareRow(i, newest) < 0; });
+    const std::size_t greater = firstWhere([&](std::size_t i) { return compareRow(i, key) <= 0; });
+    const std::size_t equalEnd = firstWhere([&](std::size_t i) { return compareRow(i, key) < 0; });
+    const std::size_t equal = equalEnd - greater;
+    const std::size_t less = n - equalEnd;
+    if (greater == 0)
+        place.position = 0; // at least the newest date: on top
+    else if (less == 0 || equal == 0)
+        place.position = equalEnd; // after the rows of its date (at the bottom when the oldest)
+    else
+        place.position = greater + equal - probedEqualKey(n, less, equal);
+    return place;
 }
 
 } // namespace lumo::ledger

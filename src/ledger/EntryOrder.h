@@ -15,10 +15,6 @@
 
 namespace lumo::ledger {
 
-inline constexpr int kEntryColumns = 7;
-inline constexpr int kDateColumn = 0;
-inline constexpr int kAmountColumn = 3;
-
 // Compares two cell texts of a column the way the list orders them: negative, zero or positive.
 // Both texts are trimmed of blanks first. The date column compares year, month and day as numbers,
 // so "999-12-31" comes before "2014-01-01" and "2014-3-5" equals "2014-03-05" (a text that is not
@@ -36,5 +32,16 @@ std::vector<std::size_t> sortedOrder(std::span<const EntryRow> rows, int column,
 // before the first append, in the order it shows. Element t is the index in `rows` of the row shown
 // at position t. O(N log N) for all the appends together.
 std::vector<std::size_t> addedOrder(std::span<const EntryRow> rows, std::size_t firstAdded);
+
+// One row with date text `date` appended to a list that is newest first, and the list sorted by
+// date, newest first, again: the rows of the newest date [0, flipped) change into reverse order,
+// and the new row is then inserted in front of the row at `position` (the list's size: at the
+// bottom). The same order as addedOrder gives, in O(log N) date comparisons.
+struct AddedPlace
+{
+    std::size_t flipped = 0;
+    std::size_t position = 0;
+};
+AddedPlace addedPlace(std::span<const EntryRow> newestFirst, std::string_view date);
 
 } // namespace lumo::ledger

@@ -22,22 +22,15 @@ std::optional<EntryFields> EntryFields::of(const store::RecordFile& file)
     return f;
 }
 
-const std::string& incomeType()
-{
-    static const std::string income = text::gbk("收入");
-    return income;
-}
-
 EntryRow entryRow(const store::RecordView& record, const EntryFields& f, std::int32_t recordNumber)
 {
     EntryRow row;
-    row.cells[0] = entryDateText(record.field(f.date).toDouble());
-    row.cells[1] = record.field(f.person).text();
-    row.cells[2] = record.field(f.type).text();
-    row.cells[3] = entryAmountText(record.field(f.amount).toDouble());
-    row.cells[4] = record.field(f.category).text();
-    row.cells[5] = record.field(f.counterparty).text();
-    row.cells[6] = record.field(f.note).text();
+    row.date = record.field(f.date).toDouble();
+    row.amount = record.field(f.amount).toDouble();
+    row.cells = {entryDateText(row.date),         record.field(f.person).text(),
+                 record.field(f.type).text(),     entryAmountText(row.amount),
+                 record.field(f.category).text(), record.field(f.counterparty).text(),
+                 record.field(f.note).text()};
     row.rowData = recordNumber;
     row.recordId = record.id();
     return row;

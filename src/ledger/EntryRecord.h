@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/EntryRow.h"
+#include "ledger/Totals.h"
 #include "store/RecordStore.h"
 
 #include <optional>
@@ -24,24 +25,8 @@ struct EntryFields
     static std::optional<EntryFields> of(const store::RecordFile& file);
 };
 
-// The type text that counts an entry as income ("收入", GBK); every other text counts as expense.
-const std::string& incomeType();
-
 // The list row of an entry: its date and amount as texts, the other fields as stored, the record
 // number as row data and the record's id.
 EntryRow entryRow(const store::RecordView& record, const EntryFields& fields, std::int32_t recordNumber);
-
-// Income and expense of a set of entries.
-struct Totals
-{
-    double income = 0;
-    double expense = 0;
-
-    double balance() const { return income - expense; }
-    void count(const std::string& type, double amount)
-    {
-        (type == incomeType() ? income : expense) += amount;
-    }
-};
 
 } // namespace lumo::ledger

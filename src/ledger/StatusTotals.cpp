@@ -2,6 +2,7 @@
 
 #include "data/Patience.h"
 #include "ledger/AmountText.h"
+#include "ledger/EntryRecord.h"
 #include "text/GbkCodec.h"
 
 namespace lumo::ledger {
@@ -22,7 +23,7 @@ StatusTotals StatusTotals::of(store::RecordStore& store)
 std::array<std::string, 5> StatusTotals::texts(const std::string& account) const
 {
     return {"登录用户:" + text::gbkToUtf8(account), "总计条数:" + std::to_string(count),
-            "收入总额:" + totalText(totals.income), "支出总额:" + totalText(totals.expense),
+            "收入总额:" + totalText(totals.income()), "支出总额:" + totalText(totals.expense()),
             "剩余总额:" + totalText(totals.balance())};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledger/EntryRecord.h"
+#include "ledger/Totals.h"
 #include "store/RecordStore.h"
 
 #include <array>
@@ -13,6 +13,8 @@ struct StatusTotals
 {
     std::int32_t count = 0;
     Totals totals;
+
+    bool operator==(const StatusTotals&) const = default;
 
     // One scan of the current file, the entry file.
     static StatusTotals of(store::RecordStore& store);

@@ -35,16 +35,14 @@ private:
     int m_month; // this month, or the first month shown
 };
 
-// What a view puts on screen: its entries as list rows in record order (the list orders them),
-// and the totals of those entries.
+// What a view puts on screen: its entries as list rows in record order (the list orders them).
 struct ViewResult
 {
     std::vector<ledger::EntryRow> rows;
-    ledger::Totals totals;
 };
 
 // The entries of the current file that `accepts(record, fields)` takes, as list rows in record
-// order with their totals, in one scan; room for `expected` rows is made first. Nothing when the
+// order, in one scan; room for `expected` rows is made first. Nothing when the
 // current file is not an entry file.
 template <typename Accepts>
 ViewResult collectEntries(store::RecordStore& store, Accepts&& accepts, std::size_t expected = 0)
@@ -57,7 +55,6 @@ ViewResult collectEntries(store::RecordStore& store, Accepts&& accepts, std::siz
         if (!accepts(r, *fields)) return true;
         const auto number = static_cast<std::int32_t>(r.index() + 1);
         result.rows.push_back(ledger::entryRow(r, *fields, number));
-        result.totals.count(result.rows.back().cells[2], r.field(fields->amount).toDouble());
         return true;
     });
     return result;

@@ -6,7 +6,6 @@
 #include "ui/BusyPointer.h"
 #include "ui/Controls.h"
 #include "ui/GbkString.h"
-#include "ui/MainWindow.h"
 #include "ui/Program.h"
 
 namespace lumo::ui {
@@ -84,12 +83,7 @@ void BackupWindow::restore()
         restored = backup::Backup(m_program.store(), m_program.runDir(), m_program.prompter())
                        .restore(m_restorePath->text().toStdString());
     }
-    // The list is filled again for the chosen period, and the status totals, which cover the whole
-    // entry file, follow the restored file too.
-    if (restored && m_program.mainWindow()) {
-        m_program.mainWindow()->reload();
-        m_program.mainWindow()->showStatusTotals();
-    }
+    if (restored) emit dataRestored();
 }
 
 void BackupWindow::privilegeSignIn()

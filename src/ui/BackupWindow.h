@@ -19,6 +19,10 @@ class BackupWindow : public QDialog
 public:
     BackupWindow(Program& program, QWidget* owner);
 
+signals:
+    // The entry file now holds the records of a backup.
+    void dataRestored();
+
 private:
     void privilegeSignIn();
     void privilegeSignOut();

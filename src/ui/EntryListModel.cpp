@@ -6,9 +6,9 @@ namespace lumo::ui {
 
 namespace {
 
-const Qt::Alignment kAlignments[EntryListModel::kColumns] = {
-    Qt::AlignLeft,    Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
-    Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft};
+const Qt::Alignment kAlignments[ledger::kColumnCount] = {Qt::AlignLeft,  Qt::AlignLeft,    Qt::AlignHCenter,
+                                                         Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft,
+                                                         Qt::AlignLeft};
 
 } // namespace
 
@@ -34,6 +34,17 @@ void EntryListModel::follow(const ledger::EntryList::Change& c)
         else
             endRemoveRows();
         break;
+    case Kind::RowsInserted:
+        if (c.before)
+            beginInsertRows({}, static_cast<int>(c.first), static_cast<int>(c.first + c.count) - 1);
+        else
+            endInsertRows();
+        break;
+    case Kind::RowsChanged:
+        if (c.count > 0)
+            emit dataChanged(index(static_cast<int>(c.first), 0),
+                             index(static_cast<int>(c.first + c.count) - 1, ledger::kColumnCount - 1));
+        break;
     case Kind::Checks:
         if (c.count > 0)
             emit dataChanged(index(static_cast<int>(c.first), 0),
@@ -50,12 +61,12 @@ int EntryListModel::rowCount(const QModelIndex& parent) const
 
 int EntryListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : kColumns;
+    return parent.isValid() ? 0 : ledger::kColumnCount;
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumns) return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ledger::kColumnCount) return {};
     const ledger::EntryRow& r = m_list.row(static_cast<std::size_t>(index.row()));
     switch (role) {
     case Qt::DisplayRole: return fromGbk(r.cells[static_cast<std::size_t>(index.column())]);
@@ -77,7 +88,7 @@ bool EntryListModel::setData(const QModelIndex& index, const QVariant& value, in
 
 QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= ledger::kColumnCount) return {};
     if (role == Qt::DisplayRole)
         return fromUtf8(std::string(ledger::kColumnTitles[static_cast<std::size_t>(section)]));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kAlignments[section] | Qt::AlignVCenter);

@@ -14,8 +14,6 @@ class EntryListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static constexpr int kColumns = 7;
-
     explicit EntryListModel(ledger::EntryList& list, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;

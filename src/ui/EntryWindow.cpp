@@ -6,12 +6,9 @@
 #include "ui/Banner.h"
 #include "ui/Controls.h"
 #include "ui/GbkString.h"
-#include "ui/MainWindow.h"
 #include "ui/Program.h"
 
 #include <QFocusEvent>
-
-#include <cstdio>
 
 #include <QDateTimeEdit>
 #include <QDoubleValidator>
@@ -92,7 +89,7 @@ void EntryWindow::prepare()
     for (const auto& c : lookups.counterparties)
         m_counterparty->addItem(fromGbk(c));
     if (m_mode == Mode::Modify && m_row) {
-        fillFromRow(*m_row, std::move(lookups.people));
+        fillForModify(app::formOf(*m_row), std::move(lookups.people));
     } else {
         for (const auto& p : lookups.people)
             m_person->addItem(fromGbk(p));
@@ -104,20 +101,19 @@ void EntryWindow::prepare()
     m_amount->setFocus();
 }
 
-void EntryWindow::fillFromRow(const ledger::EntryRow& row, std::vector<std::string> people)
+void EntryWindow::fillForModify(const app::EntryForm& form, std::vector<std::string> people)
 {
-    const auto& cells = row.cells;
-    int y = 0, m = 0, d = 0;
-    if (std::sscanf(cells[0].c_str(), "%d-%d-%d", &y, &m, &d) == 3) m_when->setDate(QDate(y, m, d));
-    const int person = app::EntryEditor::personIndex(people, cells[1]);
+    const store::ole::CivilDateTime day = store::ole::dateOf(form.date);
+    m_when->setDate(QDate(day.year, day.month, day.day));
+    const int person = app::EntryEditor::personIndex(people, form.person);
     for (const auto& p : people)
         m_person->addItem(fromGbk(p));
     m_person->setCurrentIndex(person);
-    m_type->setCurrentIndex(cells[2] == text::gbk("支出") ? 0 : 1);
-    m_amount->setText(fromGbk(cells[3]));
-    m_category->setEditText(fromGbk(cells[4]));
-    m_counterparty->setEditText(fromGbk(cells[5]));
-    m_note->setPlainText(fromGbk(cells[6]));
+    m_type->setCurrentIndex(form.type == text::gbk("支出") ? 0 : 1);
+    m_amount->setText(fromGbk(form.amountText));
+    m_category->setEditText(fromGbk(form.category));
+    m_counterparty->setEditText(fromGbk(form.counterparty));
+    m_note->setPlainText(fromGbk(form.note));
 }
 
 void EntryWindow::colourType()
@@ -153,20 +149,19 @@ app::EntryForm EntryWindow::form() const
 
 void EntryWindow::appendLookups(const app::EntryEditor::NewLookups& added)
 {
-    MainWindow* main = m_program.mainWindow();
     if (added.category) {
         const QString text = fromGbk(*added.category);
         const QString typed = m_category->currentText();
         m_category->addItem(text);
         m_category->setEditText(typed);
-        if (main) main->addQueryLookup(MainWindow::Lookup::Category, text);
+        emit lookupAdded(Lookup::Category, text);
     }
     if (added.counterparty) {
         const QString text = fromGbk(*added.counterparty);
         const QString typed = m_counterparty->currentText();
         m_counterparty->addItem(text);
         m_counterparty->setEditText(typed);
-        if (main) main->addQueryLookup(MainWindow::Lookup::Counterparty, text);
+        emit lookupAdded(Lookup::Counterparty, text);
     }
 }
 
@@ -175,7 +170,7 @@ void EntryWindow::addEntry()
     const auto result = m_editor.add(form());
     if (!result) return;
     appendLookups(result->added);
-    if (MainWindow* main = m_program.mainWindow()) main->entryAdded(result->row);
+    emit entryAdded(result->row);
     resetForNextEntry();
 }
 
@@ -200,13 +195,13 @@ void EntryWindow::modifyEntry()
     }
     if (result.gone) {
         // The entry is no longer there: the list is filled again from the file.
-        if (MainWindow* main = m_program.mainWindow()) main->entryGone();
+        emit entryGone();
         close();
         return;
     }
     if (!result.written) return;
     appendLookups(result.added);
-    if (MainWindow* main = m_program.mainWindow()) main->entryModified(result.row);
+    emit entryModified(result.row);
     close();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+// Qt first: moc stumbles over the standard <concepts> header when a core header brings it in
+// before any Qt or string header.
+#include <QDialog>
+
 #include "app/EntryEditor.h"
 #include "ledger/EntryRow.h"
-
-#include <QDialog>
 
 #include <optional>
 
@@ -33,12 +35,28 @@ public:
 
     Mode mode() const { return m_mode; }
 
+    // What a lookup name added was added to.
+    enum class Lookup
+    {
+        Category,
+        Counterparty,
+    };
+
+signals:
+    // An entry was written; `row` is its list row, read back from the record.
+    void entryAdded(const lumo::ledger::EntryRow& row);
+    void entryModified(const lumo::ledger::EntryRow& row);
+    // The entry to modify was deleted by another process meanwhile.
+    void entryGone();
+    // A category or counterparty was stored in its lookup file for the first time.
+    void lookupAdded(lumo::ui::EntryWindow::Lookup list, const QString& name);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void prepare();
-    void fillFromRow(const ledger::EntryRow& row, std::vector<std::string> people);
+    void fillForModify(const app::EntryForm& form, std::vector<std::string> people);
     void colourType();
     app::EntryForm form() const;
     void addEntry();

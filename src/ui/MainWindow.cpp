@@ -56,7 +56,8 @@ QLabel* valueLabel(QWidget* parent, const char* name, QRect geometry)
 
 } // namespace
 
-MainWindow::MainWindow(Program& program) : m_program(program), m_entries(new EntryListModel(m_rows, this))
+MainWindow::MainWindow(Program& program)
+    : m_program(program), m_entries(new EntryListModel(m_state.list(), this))
 {
     setObjectName("Lumo_个人理财系统");
     setWindowTitle("Lumo_个人理财系统");
@@ -123,16 +124,16 @@ void MainWindow::buildList()
     m_list->verticalHeader()->setDefaultSectionSize(20);
     m_list->setShowGrid(true);
     m_list->setWordWrap(false);
-    const int widths[EntryListModel::kColumns] = {100, 65, 40, 130, 120, 100, 400};
-    for (int c = 0; c < EntryListModel::kColumns; ++c)
+    const int widths[ledger::kColumnCount] = {100, 65, 40, 130, 120, 100, 400};
+    for (int c = 0; c < ledger::kColumnCount; ++c)
         m_list->setColumnWidth(c, widths[c]);
     m_list->horizontalHeader()->setHighlightSections(false);
     m_list->horizontalHeader()->setSectionsClickable(true);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_rows.headerClicked(column); });
+            [this](int column) { m_state.list().headerClicked(column); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_list->selectionModel()->selectedRows();
-        m_rows.select(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(rows.first().row()));
+        m_state.list().select(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(rows.first().row()));
         showSelected();
     });
     connect(m_entries, &EntryListModel::selectionMoved, this, &MainWindow::followSelection);
@@ -298,8 +299,7 @@ void MainWindow::exportList()
     const std::optional<QString> file = m_program.dialogs().saveFile(
         this, QString(), qtText(SpreadsheetExport::kFilter), qtText(SpreadsheetExport::kDefaultSuffix));
     if (!file) return;
-    const SpreadsheetExport exporter(m_rows, {m_income->text().toStdString(), m_expense->text().toStdString(),
-                                              m_balance->text().toStdString()});
+    const SpreadsheetExport exporter(m_state.list(), m_state.panelTexts());
     const QByteArray path = file->toUtf8();
     SpreadsheetExport::Result result;
     {
@@ -320,7 +320,7 @@ void MainWindow::printList()
         for (int c = 0; c < m_entries->columnCount(); ++c)
             pixels.push_back(m_list->columnWidth(c));
         m_printGrid.setPrinterPaper(defaultPrinterPaper());
-        output::DetailTable(m_rows, output::entryColumnTitles(), std::move(pixels))
+        output::DetailTable(m_state.list(), output::entryColumnTitles(), std::move(pixels))
             .build(m_printGrid, m_program.printSettings());
     }
     m_program.runner().runModal(new PrintPreviewWindow(m_program, m_printGrid, this));
@@ -329,14 +329,20 @@ void MainWindow::printList()
 void MainWindow::deleteTicked()
 {
     const app::TickedDeletion::Result result =
-        app::TickedDeletion(m_program.store(), m_program.prompter()).run(m_rows);
-    if (result.refillNeeded) reload();
-    if (result.deleted || result.refillNeeded) showStatusTotals();
+        app::TickedDeletion(m_program.store(), m_program.prompter()).run(m_state);
+    if (result.refillNeeded) {
+        reload();
+        showStatusTotals();
+    } else if (result.deleted) {
+        drawStatus();
+    }
 }
 
 void MainWindow::openSettings()
 {
     auto* w = new SettingsWindow(m_program, this);
+    connect(w, &SettingsWindow::personAdded, this, &MainWindow::addQueryPerson);
+    // A person removed keeps a place in the query panel: entries of that person can still be found.
     m_program.runner().runModal(w);
 }
 
@@ -354,6 +360,7 @@ void MainWindow::openAdd(bool checkPeople)
         return;
     }
     auto* w = new EntryWindow(m_program, EntryWindow::Mode::Add, this);
+    follow(w);
     m_program.runner().runModal(w);
 }
 
@@ -365,20 +372,30 @@ void MainWindow::openModify()
     }
     auto* w = new EntryWindow(
         m_program, EntryWindow::Mode::Modify, this,
-        m_rows.row(static_cast<std::size_t>(m_list->selectionModel()->selectedRows().first().row())));
+        m_state.list().row(static_cast<std::size_t>(m_list->selectionModel()->selectedRows().first().row())));
+    follow(w);
     m_program.runner().runModal(w);
+}
+
+void MainWindow::follow(EntryWindow* window)
+{
+    connect(window, &EntryWindow::entryAdded, this, &MainWindow::entryAdded);
+    connect(window, &EntryWindow::entryModified, this, &MainWindow::entryModified);
+    connect(window, &EntryWindow::entryGone, this, &MainWindow::entryGone);
+    connect(window, &EntryWindow::lookupAdded, this, &MainWindow::addQueryLookup);
 }
 
 void MainWindow::reload()
 {
     BusyPointer busy;
     resetDetailPanel();
-    m_rows.clear();
+    m_state.clear();
     const int index = m_period->currentIndex();
     if (index < 0 || index > 2) return;
     const auto period = static_cast<stats::Period>(index);
     stats::ViewResult view = stats::runView(m_program.store(), period, m_program.today());
-    showView(std::move(view.rows), view.totals, stats::periodCaption(period));
+    m_state.showView(std::move(view.rows), stats::periodCaption(period));
+    drawPanel();
 }
 
 void MainWindow::runQuery()
@@ -400,25 +417,32 @@ void MainWindow::runQuery()
         return;
     }
     BusyPointer busy;
-    m_rows.clear();
+    m_state.clear();
     resetDetailPanel();
     stats::ViewResult view = stats::runQuery(m_program.store(), conditions);
-    showView(std::move(view.rows), view.totals, stats::queryCaption());
+    m_state.showView(std::move(view.rows), stats::queryCaption());
+    drawPanel();
 }
 
-void MainWindow::showView(std::vector<ledger::EntryRow> rows, const ledger::Totals& totals,
-                          const std::string& caption)
+void MainWindow::drawPanel()
 {
-    m_rows.fill(std::move(rows));
-    m_statsCaption->setText(fromUtf8(caption));
-    m_income->setText(fromUtf8(ledger::totalText(totals.income)));
-    m_expense->setText(fromUtf8(ledger::totalText(totals.expense)));
-    m_balance->setText(fromUtf8(ledger::totalText(totals.balance())));
+    const ledger::ListState::Panel& panel = m_state.panel();
+    m_statsCaption->setText(fromUtf8(panel.caption));
+    const std::array<std::string, 3> texts = m_state.panelTexts();
+    m_income->setText(fromUtf8(texts[0]));
+    m_expense->setText(fromUtf8(texts[1]));
+    m_balance->setText(fromUtf8(texts[2]));
 }
 
 void MainWindow::showStatusTotals()
 {
-    const auto texts = ledger::StatusTotals::of(m_program.store()).texts(m_program.session().account);
+    m_state.setStatus(ledger::StatusTotals::of(m_program.store()));
+    drawStatus();
+}
+
+void MainWindow::drawStatus()
+{
+    const auto texts = m_state.status().texts(m_program.session().account);
     for (int i = 0; i < 5; ++i)
         if (auto* panel = m_status->findChild<QLabel*>(QString("状态条1_%1").arg(i + 1)))
             panel->setText(fromUtf8(texts[static_cast<std::size_t>(i)]));
@@ -433,6 +457,12 @@ void MainWindow::openStatistics(bool owned)
 void MainWindow::openBackup()
 {
     auto* w = new BackupWindow(m_program, this);
+    // The list is filled again for the chosen period, and the status totals, which cover the whole
+    // entry file, follow the restored file too.
+    connect(w, &BackupWindow::dataRestored, this, [this] {
+        reload();
+        showStatusTotals();
+    });
     m_program.runner().runModal(w);
 }
 
@@ -447,23 +477,23 @@ void MainWindow::addQueryPerson(const QString& name)
     m_people->addItem(name);
 }
 
-void MainWindow::addQueryLookup(Lookup list, const QString& text)
+void MainWindow::addQueryLookup(EntryWindow::Lookup list, const QString& text)
 {
-    (list == Lookup::Category ? m_categories : m_counterparties)->addItem(text);
+    (list == EntryWindow::Lookup::Category ? m_categories : m_counterparties)->addItem(text);
 }
 
 void MainWindow::entryAdded(const ledger::EntryRow& row)
 {
-    m_rows.addRow(row);
-    showRowTotals();
-    showStatusTotals();
+    m_state.entryAdded(row);
+    drawPanel();
+    drawStatus();
 }
 
 void MainWindow::entryModified(const ledger::EntryRow& row)
 {
-    if (const auto selected = m_rows.selected()) m_rows.replaceRow(*selected, row);
-    showRowTotals();
-    showStatusTotals();
+    if (const auto selected = m_state.list().selected()) m_state.entryModified(*selected, row);
+    drawPanel();
+    drawStatus();
 }
 
 void MainWindow::entryGone()
@@ -472,25 +502,14 @@ void MainWindow::entryGone()
     showStatusTotals();
 }
 
-void MainWindow::showRowTotals()
-{
-    // The statistics panel from the rows on show; its heading stays.
-    ledger::Totals totals;
-    for (const ledger::EntryRow& r : m_rows.rows())
-        totals.count(r.cells[2], ledger::amountOfText(r.cells[3]));
-    m_income->setText(fromUtf8(ledger::totalText(totals.income)));
-    m_expense->setText(fromUtf8(ledger::totalText(totals.expense)));
-    m_balance->setText(fromUtf8(ledger::totalText(totals.balance())));
-}
-
 void MainWindow::toggleTicks()
 {
-    m_rows.toggleAll();
+    m_state.list().toggleAll();
 }
 
 void MainWindow::clearList()
 {
-    m_rows.clear();
+    m_state.clear();
 }
 
 void MainWindow::showFromTray()
@@ -533,7 +552,7 @@ void MainWindow::showSelected()
         resetDetailPanel();
         return;
     }
-    const auto& cells = m_rows.row(static_cast<std::size_t>(rows.first().row())).cells;
+    const auto& cells = m_state.list().row(static_cast<std::size_t>(rows.first().row())).cells;
     QLabel* labels[] = {m_date, m_person, m_type, m_amount, m_category, m_counterparty};
     for (std::size_t c = 0; c < 6; ++c)
         labels[c]->setText(fromGbk(cells[c]));
@@ -543,7 +562,7 @@ void MainWindow::showSelected()
 void MainWindow::followSelection()
 {
     // After a sort or a refill the core list keeps the selection on the same entry; the view follows.
-    const auto selected = m_rows.selected();
+    const auto selected = m_state.list().selected();
     const QSignalBlocker quiet(m_list->selectionModel());
     if (selected) {
         m_list->selectRow(static_cast<int>(*selected));
@@ -560,7 +579,7 @@ void MainWindow::showContextMenu(const QPoint& globalPos)
         showSelected();
     else
         resetDetailPanel();
-    m_deleteAction->setEnabled(m_rows.anyChecked());
+    m_deleteAction->setEnabled(m_state.list().anyChecked());
     m_menu->popup(globalPos);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ledger/EntryList.h"
-#include "ledger/EntryRecord.h"
+#include "ledger/ListState.h"
 #include "output/PrintGrid.h"
+#include "ui/EntryWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -40,8 +40,10 @@ public:
     // shortcut keys, today's date and the first list.
     void prepare();
 
-    // The rows of the entry list, and the model the list view shows them through.
-    ledger::EntryList& entryRows() { return m_rows; }
+    // What the list and panels show, the rows of the entry list, and the model the list view shows
+    // them through.
+    const ledger::ListState& state() const { return m_state; }
+    ledger::EntryList& entryRows() { return m_state.list(); }
     EntryListModel& entries() { return *m_entries; }
     QTableView* entryList() const { return m_list; }
     QMenu* contextMenu() const { return m_menu; }
@@ -67,22 +69,7 @@ public:
     void hideToTray();
     void quit();
 
-    // A person added in the settings window joins the query panel's person list.
-    void addQueryPerson(const QString& name);
-    // A category or counterparty stored for the first time joins the query panel's list.
-    enum class Lookup
-    {
-        Category,
-        Counterparty,
-    };
-    void addQueryLookup(Lookup list, const QString& text);
-    // After an entry was added or the selected one modified: the list, the statistics panel (from
-    // the rows shown) and the status totals follow.
-    void entryAdded(const ledger::EntryRow& row);
-    void entryModified(const ledger::EntryRow& row);
-    // The entry of the selected row was deleted by another process: the list is filled again.
-    void entryGone();
-    // The status bar's totals over the whole entry file.
+    // The status bar's totals over the whole entry file, from a new scan.
     void showStatusTotals();
 
     // Prepares and shows the context menu at a point of the list.
@@ -106,15 +93,26 @@ private:
     void resetDetailPanel();
     void showSelected();
     void followSelection();
-    void showRowTotals();
     void checkPeopleExist();
-    // Shows rows and their totals under a heading in the statistics panel.
-    void showView(std::vector<ledger::EntryRow> rows, const ledger::Totals& totals,
-                  const std::string& caption);
+    // Listens to what an add or modify window reports.
+    void follow(EntryWindow* window);
+    // A person added in the settings window joins the query panel's person list.
+    void addQueryPerson(const QString& name);
+    // A category or counterparty stored for the first time joins the query panel's list.
+    void addQueryLookup(EntryWindow::Lookup list, const QString& text);
+    // After an entry was added or the selected one modified: the list, the statistics panel and the
+    // status totals follow from the entry's own values.
+    void entryAdded(const ledger::EntryRow& row);
+    void entryModified(const ledger::EntryRow& row);
+    // The entry of the selected row was deleted by another process: the list is filled again.
+    void entryGone();
+    // Draws the statistics panel and the status bar from the state.
+    void drawPanel();
+    void drawStatus();
     bool hasSelection() const;
 
     Program& m_program;
-    ledger::EntryList m_rows;
+    ledger::ListState m_state;
     // The grid the detail table is printed from; it keeps its page settings between prints.
     output::PrintGrid m_printGrid;
     EntryListModel* m_entries;

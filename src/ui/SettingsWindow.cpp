@@ -2,7 +2,6 @@
 
 #include "ui/Controls.h"
 #include "ui/GbkString.h"
-#include "ui/MainWindow.h"
 #include "ui/Program.h"
 
 #include <QSignalBlocker>
@@ -69,15 +68,17 @@ void SettingsWindow::addPerson()
         const QSignalBlocker quiet(m_names);
         m_names->setCurrentIndex(m_names->count() - 1);
     }
-    if (MainWindow* main = m_program.mainWindow()) main->addQueryPerson(fromGbk(*name));
+    emit personAdded(fromGbk(*name));
     showPerson();
     m_newName->clear();
 }
 
 void SettingsWindow::deletePerson()
 {
+    const QString name = m_names->currentText();
     if (!m_people.removeShown()) return;
     m_names->removeItem(m_names->currentIndex());
+    emit personRemoved(name);
     {
         const QSignalBlocker quiet(m_names);
         m_names->setCurrentIndex(m_names->count() > 0 ? 0 : -1);

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "app/People.h"
-
+// Qt first: moc stumbles over the standard <concepts> header when a core header brings it in
+// before any Qt or string header.
 #include <QDialog>
+
+#include "app/People.h"
 
 class QComboBox;
 class QLabel;
@@ -20,6 +22,11 @@ class SettingsWindow : public QDialog
 public:
     SettingsWindow(Program& program, QWidget* owner);
     ~SettingsWindow() override;
+
+signals:
+    // A person was added to or removed from the party file.
+    void personAdded(const QString& name);
+    void personRemoved(const QString& name);
 
 private:
     void prepare();

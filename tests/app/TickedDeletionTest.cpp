@@ -84,7 +84,8 @@ protected:
         ASSERT_TRUE(store.open(path(DataFile::Entry), options));
     }
 
-    ledger::EntryList list;
+    ledger::ListState state;
+    ledger::EntryList& list = state.list();
     app::TickedDeletion deletion{store, prompter};
     const Message question{"删除后不可恢复，是否真的要删除被钩选项？", "警告", MessageIcon::Exclamation,
                            MessageButtons::YesNo};
@@ -94,14 +95,14 @@ protected:
 
 TEST_F(TickedDeletionTest, NothingTickedOrNoAnswerChangesNothing)
 {
-    auto result = deletion.run(list);
+    auto result = deletion.run(state);
     EXPECT_FALSE(result.deleted);
     EXPECT_EQ(prompter.take(),
               (Message{"请钩选要删除的项目! ", "提示", MessageIcon::Information, MessageButtons::Ok}));
 
     tick({"n2"});
     prompter.answers = {Answer::No};
-    result = deletion.run(list);
+    result = deletion.run(state);
     EXPECT_FALSE(result.deleted);
     EXPECT_FALSE(result.refillNeeded);
     EXPECT_EQ(prompter.take(), question);
@@ -113,7 +114,7 @@ TEST_F(TickedDeletionTest, NothingTickedOrNoAnswerChangesNothing)
 TEST_F(TickedDeletionTest, RowsBelowDeletedEntriesStillReachTheirRecords)
 {
     tick({"n2", "n3", "n5"}); // two adjacent rows and one apart
-    const auto result = deletion.run(list);
+    const auto result = deletion.run(state);
     EXPECT_TRUE(result.deleted);
     EXPECT_FALSE(result.refillNeeded);
     EXPECT_EQ(prompter.take(), question);
@@ -138,7 +139,7 @@ TEST_F(TickedDeletionTest, RowsBelowDeletedEntriesStillReachTheirRecords)
 
     // And a delete of the row of n4 (record 4 before the purge) takes n4.
     tick({"n4"});
-    EXPECT_TRUE(deletion.run(list).deleted);
+    EXPECT_TRUE(deletion.run(state).deleted);
     EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n1", "n6 changed"}));
     refilled = fileRows();
     std::reverse(refilled.begin(), refilled.end());
@@ -146,7 +147,7 @@ TEST_F(TickedDeletionTest, RowsBelowDeletedEntriesStillReachTheirRecords)
 
     // Deleting every row leaves an empty list and an empty file.
     list.toggleAll();
-    EXPECT_TRUE(deletion.run(list).deleted);
+    EXPECT_TRUE(deletion.run(state).deleted);
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(notesInFile().empty());
     EXPECT_TRUE(fatals.empty());
@@ -157,7 +158,7 @@ TEST_F(TickedDeletionTest, AFailedMarkingIsReportedAndAsksForARefill)
     reopenReadOnly();
     tick({"n2", "n5"});
     prompter.messages.clear();
-    const auto result = deletion.run(list);
+    const auto result = deletion.run(state);
     EXPECT_FALSE(result.deleted);
     EXPECT_TRUE(result.refillNeeded);
     ASSERT_EQ(prompter.messages.size(), 2u);
@@ -176,7 +177,7 @@ TEST_F(TickedDeletionTest, AFailedPurgeIsReportedAndAsksForARefill)
     ASSERT_TRUE(store.deleteRecord());
     reopenReadOnly();
     tick({"n2"});
-    const auto result = deletion.run(list);
+    const auto result = deletion.run(state);
     EXPECT_FALSE(result.deleted);
     EXPECT_TRUE(result.refillNeeded);
     ASSERT_EQ(prompter.messages.size(), 2u);
@@ -195,7 +196,7 @@ TEST_F(TickedDeletionTest, ARowWhoseRecordIsGoneTakesNoOtherEntry)
     store.deleteRecord();
     store.purgeDeleted();
     tick({"n6"});
-    const auto result = deletion.run(list);
+    const auto result = deletion.run(state);
     EXPECT_TRUE(result.refillNeeded);
     EXPECT_FALSE(result.deleted);
     EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5"}));
@@ -210,7 +211,7 @@ TEST_F(TickedDeletionTest, EntriesAnotherProcessMovedOrDeletedAreFoundByTheirIds
 
     tick({"n2", "n4", "n5"});
     prompter.answers = {Answer::Yes};
-    const auto result = deletion.run(list);
+    const auto result = deletion.run(state);
     EXPECT_TRUE(result.deleted);
     EXPECT_TRUE(result.refillNeeded);
     EXPECT_EQ(prompter.messages.size(), 2u);

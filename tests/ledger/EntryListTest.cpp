@@ -188,7 +188,7 @@ TEST(EntryOrderTest, SortOnEveryColumnAndDirectionMatchesTheInsertionSort)
             expected.selected = selected;
         }
         // Each sort starts from the order the previous one left, so the inputs vary.
-        for (int column = 0; column < kEntryColumns; ++column) {
+        for (int column = 0; column < kColumnCount; ++column) {
             for (const bool ascending : {true, false}) {
                 SCOPED_TRACE("column " + std::to_string(column) + (ascending ? " ascending" : " descending"));
                 list.sort(column, ascending);
@@ -317,7 +317,7 @@ TEST(EntryListTest, SortOfNoRowOrOneRowChangesNothing)
     list.addRow(makeRow("2014-03-05", 9));
     list.select(0);
     changes.clear();
-    for (int column = 0; column < kEntryColumns; ++column)
+    for (int column = 0; column < kColumnCount; ++column)
         list.sort(column, column % 2 == 0);
     EXPECT_EQ(rowDataOf(list.rows()), std::vector<std::int32_t>{9});
     EXPECT_EQ(list.selected(), 0u);

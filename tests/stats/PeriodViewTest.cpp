@@ -3,6 +3,7 @@
 #include "stats/PeriodView.h"
 #include "common/EntryFile.h"
 #include "ledger/AmountText.h"
+#include "ledger/ListState.h"
 
 using namespace lumo;
 using stats::Period;
@@ -81,14 +82,14 @@ TEST(PeriodView, ListsAndCountsTheEntriesOfThePeriod)
                                           text::gbk("工资"), text::gbk("公司"), text::gbk("一月")}));
     EXPECT_EQ(month.rows[1].cells[3], "1,234.50");
     EXPECT_FALSE(month.rows[0].checked);
-    EXPECT_DOUBLE_EQ(month.totals.income, 5000);
-    EXPECT_DOUBLE_EQ(month.totals.expense, 1245.5);
-    EXPECT_DOUBLE_EQ(month.totals.balance(), 3754.5);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).income(), 5000);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).expense(), 1245.5);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).balance(), 3754.5);
 
     const stats::ViewResult all = stats::runView(file.store, Period::All, today);
     EXPECT_EQ(all.rows.size(), 5u);
-    EXPECT_DOUBLE_EQ(all.totals.expense, 1346);
-    EXPECT_EQ(ledger::totalText(all.totals.balance()), "3,654");
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(all.rows).expense(), 1346);
+    EXPECT_EQ(ledger::totalText(ledger::totalsOf(all.rows).balance()), "3,654");
 }
 
 TEST(PeriodView, AnEmptyFileGivesNoRowsAndZeroTotals)
@@ -96,6 +97,6 @@ TEST(PeriodView, AnEmptyFileGivesNoRowsAndZeroTotals)
     test::EntryFile file;
     const stats::ViewResult r = stats::runView(file.store, Period::All, fromCivil(2015, 1, 1));
     EXPECT_TRUE(r.rows.empty());
-    EXPECT_EQ(ledger::totalText(r.totals.income), "0");
-    EXPECT_EQ(ledger::totalText(r.totals.balance()), "0");
+    EXPECT_EQ(ledger::totalText(ledger::totalsOf(r.rows).income()), "0");
+    EXPECT_EQ(ledger::totalText(ledger::totalsOf(r.rows).balance()), "0");
 }

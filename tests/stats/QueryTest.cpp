@@ -3,6 +3,7 @@
 #include "stats/Query.h"
 #include "common/EntryFile.h"
 #include "ledger/AmountText.h"
+#include "ledger/ListState.h"
 
 #include <vector>
 
@@ -93,7 +94,7 @@ TEST(Query, DayBoundsIncludeTheStartDayAndMidnightOfTheEndDay)
     for (const QueryConditions& c : {between(start, end), between(start + 0.7, end + 0.7)}) {
         const stats::ViewResult r = stats::runQuery(file.store, c);
         EXPECT_EQ(listed(r), (std::vector<std::int32_t>{2, 3, 4}));
-        EXPECT_DOUBLE_EQ(r.totals.expense, 14);
+        EXPECT_DOUBLE_EQ(ledger::totalsOf(r.rows).expense(), 14);
     }
     // One day: only the date-only entry of that day.
     EXPECT_EQ(listed(stats::runQuery(file.store, between(end + 0.5, end + 0.1))),
@@ -184,25 +185,25 @@ TEST(Query, TotalsFollowTheTypeSelector)
     const stats::ViewResult all = stats::runQuery(file.store, c);
     EXPECT_EQ(listed(all), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(all.rows[1].cells[3], "1,234.50");
-    EXPECT_DOUBLE_EQ(all.totals.income, 5000);
-    EXPECT_DOUBLE_EQ(all.totals.expense, 1344.5);
-    EXPECT_EQ(ledger::totalText(all.totals.balance()), "3,655.5");
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(all.rows).income(), 5000);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(all.rows).expense(), 1344.5);
+    EXPECT_EQ(ledger::totalText(ledger::totalsOf(all.rows).balance()), "3,655.5");
 
     c.type = text::gbk("收入");
     const stats::ViewResult income = stats::runQuery(file.store, c);
-    EXPECT_DOUBLE_EQ(income.totals.expense, 0);
-    EXPECT_DOUBLE_EQ(income.totals.balance(), 5000);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(income.rows).expense(), 0);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(income.rows).balance(), 5000);
 
     c.type = text::gbk("支出");
     const stats::ViewResult expense = stats::runQuery(file.store, c);
     EXPECT_EQ(listed(expense), (std::vector<std::int32_t>{2, 4}));
-    EXPECT_DOUBLE_EQ(expense.totals.income, 0);
-    EXPECT_DOUBLE_EQ(expense.totals.balance(), -1334.5);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(expense.rows).income(), 0);
+    EXPECT_DOUBLE_EQ(ledger::totalsOf(expense.rows).balance(), -1334.5);
 
     c.person = text::gbk("王五");
     const stats::ViewResult none = stats::runQuery(file.store, c);
     EXPECT_TRUE(none.rows.empty());
-    EXPECT_EQ(ledger::totalText(none.totals.income), "0");
-    EXPECT_EQ(ledger::totalText(none.totals.balance()), "0");
+    EXPECT_EQ(ledger::totalText(ledger::totalsOf(none.rows).income()), "0");
+    EXPECT_EQ(ledger::totalText(ledger::totalsOf(none.rows).balance()), "0");
     EXPECT_EQ(stats::queryCaption(), "查询统计");
 }

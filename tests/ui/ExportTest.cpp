@@ -31,9 +31,6 @@ void showSample(ui::MainWindow* main)
     }
     main->entryRows().clear();
     main->entryRows().fill(std::move(rows));
-    child<QLabel>(main, "标签_收入额")->setText("3,000.00");
-    child<QLabel>(main, "标签_支出额")->setText("12.5");
-    child<QLabel>(main, "标签_剩余")->setText("2,987.5");
 }
 
 // Starts the export as a person does, with the toolbar's button.
@@ -89,7 +86,11 @@ private slots:
         QCOMPARE(h.prompter.take(), kDone);
 
         output::XlsWriter expected;
-        output::SpreadsheetExport(main->entryRows(), {"3,000.00", "12.5", "2,987.5"}).fill(expected);
+        // The totals are those the statistics panel shows.
+        const std::array<std::string, 3> totals = main->state().panelTexts();
+        QCOMPARE(child<QLabel>(main, "标签_收入额")->text().toStdString(), totals[0]);
+        QCOMPARE(child<QLabel>(main, "标签_剩余")->text().toStdString(), totals[2]);
+        output::SpreadsheetExport(main->entryRows(), totals).fill(expected);
         QCOMPARE(expected.cellCount(), std::size_t{6 + 2 * 6 + 6});
         QVERIFY(fileText(target) == expected.fileBytes());
     }
