@@ -8,8 +8,9 @@ namespace lumo::ledger {
 
 namespace {
 
-// 2^1000: the partial sums of smaller values cannot overflow.
+// 2^1000: the partial sums of smaller values cannot overflow. Larger ones are scaled by 2^-600.
 const double kHuge = std::ldexp(1.0, 1000);
+constexpr int kHugeScale = 600;
 
 } // namespace
 
@@ -20,9 +21,9 @@ void ExactSum::add(double value)
     else if (std::isinf(value))
         ++(value > 0 ? m_positiveInfinities : m_negativeInfinities);
     else if (std::fabs(value) >= kHuge)
-        m_huge += value;
+        addExactly(m_huge, std::ldexp(value, -kHugeScale));
     else
-        addFinite(value);
+        addExactly(m_partials, value);
 }
 
 void ExactSum::remove(double value)
@@ -32,24 +33,24 @@ void ExactSum::remove(double value)
     else if (std::isinf(value))
         --(value > 0 ? m_positiveInfinities : m_negativeInfinities);
     else if (std::fabs(value) >= kHuge)
-        m_huge -= value;
+        addExactly(m_huge, -std::ldexp(value, -kHugeScale));
     else
-        addFinite(-value);
+        addExactly(m_partials, -value);
 }
 
-void ExactSum::addFinite(double x)
+void ExactSum::addExactly(Partials& partials, double x)
 {
     // Each partial absorbs x with an error-free addition; the rounding errors stay as partials.
     std::size_t kept = 0;
-    for (double y : m_partials) {
+    for (double y : partials) {
         if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
         const double high = x + y;
         const double low = y - (high - x);
-        if (low != 0) m_partials[kept++] = low;
+        if (low != 0) partials[kept++] = low;
         x = high;
     }
-    m_partials.resize(kept);
-    if (x != 0) m_partials.push_back(x);
+    partials.resize(kept);
+    if (x != 0) partials.push_back(x);
 }
 
 double ExactSum::value() const
@@ -57,28 +58,32 @@ double ExactSum::value() const
     if (m_nans > 0 || (m_positiveInfinities > 0 && m_negativeInfinities > 0)) return std::nan("");
     if (m_positiveInfinities > 0) return INFINITY;
     if (m_negativeInfinities > 0) return -INFINITY;
+    return rounded(m_partials) + std::ldexp(rounded(m_huge), kHugeScale);
+}
 
+double ExactSum::rounded(const Partials& partials)
+{
     // The partials from the largest down, rounded once: the first addition that is not exact
     // decides, and a remainder of the same sign as the next partial breaks a tie away from it.
-    std::size_t n = m_partials.size();
+    std::size_t n = partials.size();
     double high = 0;
     if (n > 0) {
-        high = m_partials[--n];
+        high = partials[--n];
         double low = 0;
         while (n > 0) {
             const double x = high;
-            const double y = m_partials[--n];
+            const double y = partials[--n];
             high = x + y;
             low = y - (high - x);
             if (low != 0) break;
         }
-        if (n > 0 && ((low < 0 && m_partials[n - 1] < 0) || (low > 0 && m_partials[n - 1] > 0))) {
+        if (n > 0 && ((low < 0 && partials[n - 1] < 0) || (low > 0 && partials[n - 1] > 0))) {
             const double y = low * 2;
             const double x = high + y;
             if (y == x - high) high = x;
         }
     }
-    return high + m_huge;
+    return high;
 }
 
 const std::string& incomeType()

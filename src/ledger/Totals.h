@@ -11,7 +11,7 @@ namespace lumo::ledger {
 //
 // Finite values are held as a few non-overlapping partial sums (Shewchuk's method). Infinities and
 // NaNs, which only a damaged file can hold, are counted apart; values of magnitude 2^1000 and more,
-// which could overflow a partial, are summed plainly.
+// whose partials could overflow, are summed apart scaled down by 2^600 (exactly).
 class ExactSum
 {
 public:
@@ -22,10 +22,12 @@ public:
     bool operator==(const ExactSum& other) const { return value() == other.value(); }
 
 private:
-    void addFinite(double value);
+    using Partials = std::vector<double>; // increasing magnitude, non-overlapping
+    static void addExactly(Partials& partials, double value);
+    static double rounded(const Partials& partials);
 
-    std::vector<double> m_partials; // increasing magnitude, non-overlapping
-    double m_huge = 0;
+    Partials m_partials;
+    Partials m_huge; // scaled by 2^-600
     int m_positiveInfinities = 0;
     int m_negativeInfinities = 0;
     int m_nans = 0;

@@ -293,9 +293,9 @@ TEST_F(EntryEditorTest, AnAmountLeftAsShownKeepsItsStoredNumber)
     const auto added = editor.add(form("12345678901.125", "餐饮", "超市", "一"));
     ASSERT_TRUE(added);
     EXPECT_EQ(entry(1).amount, 12345678901.125);
-    // Only the note changes: the amount box still holds the row's text, two decimals.
-    EntryForm changed = form("", "餐饮", "超市", "二");
-    changed.amountText = added->row.cells[3];
+    // Only the note changes: the form opens as the modify window opens it, two decimals shown.
+    EntryForm changed = app::formOf(added->row);
+    changed.note = gbk("二");
     ASSERT_TRUE(editor.modify(changed, added->row).written);
     EXPECT_EQ(entry(1).amount, 12345678901.125);
     EXPECT_EQ(entry(1).note, gbk("二"));

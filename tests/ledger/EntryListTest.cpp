@@ -217,6 +217,97 @@ TEST(EntryOrderTest, SortOfALongListMatchesTheInsertionSort)
     }
 }
 
+// A view's copy of the rows, kept only through the reported changes: what a list view shows.
+struct MirrorView
+{
+    explicit MirrorView(EntryList& list) : list(list)
+    {
+        list.setListener([this](const Change& c) { follow(c); });
+    }
+    void follow(const Change& c)
+    {
+        const auto at = [&](std::size_t i) { return rows.begin() + static_cast<std::ptrdiff_t>(i); };
+        switch (c.kind) {
+        case Kind::Reset:
+            if (!c.before) rows = list.rows();
+            break;
+        case Kind::RowsRemoved:
+            if (c.before) rows.erase(at(c.first), at(c.first + c.count));
+            break;
+        case Kind::RowsInserted:
+            if (!c.before)
+                for (std::size_t i = c.first; i < c.first + c.count; ++i)
+                    rows.insert(at(i), list.row(i));
+            break;
+        case Kind::RowsChanged:
+        case Kind::Checks:
+            for (std::size_t i = c.first; i < c.first + c.count; ++i)
+                rows[i] = list.row(i);
+            break;
+        case Kind::Selection: break;
+        }
+    }
+    EntryList& list;
+    std::vector<EntryRow> rows;
+};
+
+TEST(EntryListTest, AddsAmongSortsTicksAndRemovalsMatchTheLiteralOrderAndReportEveryChange)
+{
+    // Adds take the short way on a list that is newest first and the long way after a sort by
+    // another column; both must give the literal order, and a view following the reports must show
+    // the same rows.
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RowMaker maker(seed);
+        const std::vector<EntryRow> pool = maker.randomRows(120, 1 + maker.pick(8));
+        EntryList list;
+        MirrorView view(list);
+        oracle::OracleList expected;
+        std::size_t next = 0;
+        for (int step = 0; step < 80 && next < pool.size(); ++step) {
+            const std::size_t what = maker.pick(10);
+            if (what < 6) {
+                EntryRow row = pool[next++];
+                row.checked = false;
+                list.addRow(row);
+                oracle::addRow(expected, row);
+            } else if (what == 6) {
+                const int column = static_cast<int>(maker.pick(kColumnCount));
+                const bool ascending = maker.pick(2) == 0;
+                list.sort(column, ascending);
+                oracle::sortList(expected, column, ascending);
+            } else if (what == 7 && !list.empty()) {
+                const std::size_t index = maker.pick(list.size());
+                list.select(index);
+                expected.selected = index;
+            } else if (what == 8 && !list.empty()) {
+                const std::size_t index = maker.pick(list.size());
+                list.setChecked(index, true);
+                expected.rows[index].checked = true;
+            } else if (what == 9) {
+                list.removeCheckedRows();
+                std::optional<std::int32_t> kept;
+                if (expected.selected && !expected.rows[*expected.selected].checked)
+                    kept = expected.rows[*expected.selected].rowData;
+                std::erase_if(expected.rows, [](const EntryRow& r) { return r.checked; });
+                expected.selected.reset();
+                for (std::size_t i = 0; kept && i < expected.rows.size(); ++i)
+                    if (expected.rows[i].rowData == *kept) {
+                        expected.selected = i;
+                        break;
+                    }
+            }
+            ASSERT_EQ(rowDataOf(list.rows()), rowDataOf(expected.rows)) << "step " << step;
+            ASSERT_EQ(list.rows(), expected.rows) << "step " << step;
+            ASSERT_EQ(view.rows, list.rows()) << "step " << step;
+            ASSERT_EQ(list.selected().has_value(), expected.selected.has_value()) << "step " << step;
+            if (expected.selected) {
+                EXPECT_EQ(list.row(*list.selected()).rowData, expected.rows[*expected.selected].rowData);
+            }
+        }
+    }
+}
+
 TEST(EntryListTest, RowsOfOneDateFlipWhileNewestAndThenKeepTheirOrder)
 {
     struct Step

@@ -1,16 +1,21 @@
 // Adding, modifying and deleting entries through the windows.
 
 #include "ProgramHarness.h"
+#include "data/Schema.h"
+#include "ui/EntryWindow.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTextEdit>
 
 using namespace lumo;
 using namespace lumo::test;
 using data::DataFile;
+
+Q_DECLARE_METATYPE(lumo::ledger::EntryRow)
 
 class EntryWindowsTest : public QObject
 {
@@ -145,6 +150,51 @@ private:
         for (int i = 0; list && i < list->count(); ++i)
             texts << list->itemText(i);
         return texts;
+    }
+
+    // The windows report what they wrote; the main window follows those reports. A note-only
+    // modify keeps an amount with more decimals than the box shows.
+    void windowsReportTheirEntriesAndANoteOnlyModifyKeepsTheAmount()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        main->openAdd(false);
+        settle();
+        auto* add = qobject_cast<ui::EntryWindow*>(lastWindow());
+        QVERIFY(add);
+        QSignalSpy added(add, &ui::EntryWindow::entryAdded);
+        QSignalSpy lookups(add, &ui::EntryWindow::lookupAdded);
+        child<QLineEdit>(add, "编辑框_金额")->setText("12345678901.125");
+        child<QComboBox>(add, "组合框_事项分类")->setEditText("工资");
+        child<QTextEdit>(add, "超级编辑框_备注")->setPlainText("一");
+        child<QPushButton>(add, "按钮_添加")->click();
+        QCOMPARE(added.size(), 1);
+        const auto row = added.at(0).at(0).value<ledger::EntryRow>();
+        QCOMPARE(row.amount, 12345678901.125);
+        QCOMPARE(lookups.size(), 1);
+        QCOMPARE(lookups.at(0).at(1).toString(), QString("工资"));
+        add->close();
+        settle();
+
+        main->entryList()->selectRow(0);
+        main->openModify();
+        settle();
+        auto* modify = qobject_cast<ui::EntryWindow*>(lastWindow());
+        QVERIFY(modify);
+        QSignalSpy modified(modify, &ui::EntryWindow::entryModified);
+        QCOMPARE(child<QLineEdit>(modify, "编辑框_金额")->text(), QString("12,345,678,901.13"));
+        child<QTextEdit>(modify, "超级编辑框_备注")->setPlainText("二");
+        child<QPushButton>(modify, "按钮_确定")->click();
+        settle();
+        QCOMPARE(modified.size(), 1);
+        QCOMPARE(modified.at(0).at(0).value<ledger::EntryRow>().amount, 12345678901.125);
+
+        store::RecordStore store;
+        QVERIFY(data::openDataFile(store, h->runDir(), DataFile::Entry));
+        QVERIFY(store.goTo(1));
+        QCOMPARE(store.readField(data::field::amount()).toDouble(), 12345678901.125);
+        QCOMPARE(text::gbkToUtf8(store.readField(data::field::note()).text()), std::string("二"));
+        QCOMPARE(child<QLabel>(main, "标签_支出额")->text(), QString("12,345,678,901.12"));
     }
 };
 
