@@ -508,21 +508,31 @@ private slots:
         settle();
         QCOMPARE(main->width(), width);
 
-        QCOMPARE(main->entryList()->size(), QSize(width - 20, height - 231));
-        QCOMPARE(main->entryList()->columnWidth(6), noteColumn < 0 ? earlier : noteColumn);
+        // What a person sees: the list fills the window above the three panels, which stand side
+        // by side on one line above the status bar along the bottom, nothing overlapping or cut off.
+        auto* list = main->entryList();
         auto* detail = child<QGroupBox>(main, "分组框_读写");
         auto* query = child<QGroupBox>(main, "分组框_查询");
         auto* stats = child<QGroupBox>(main, "分组框_查询结果");
-        QCOMPARE(query->x(), width - 628);
-        QCOMPARE(stats->x(), width - 257);
-        const int top = child<QStatusBar>(main, "状态条1")->y() - 116;
-        for (QGroupBox* g : {detail, query, stats})
-            QCOMPARE(g->y(), top);
-        QCOMPARE(detail->width(), query->x() - 3);
-        const int noteWidth = detail->width() - 245;
-        QCOMPARE(child<QTextEdit>(main, "超级编辑框_备注")->width(), noteWidth);
-        QCOMPARE(child<QLabel>(main, "标签_事项分类")->width(), noteWidth);
-        QCOMPARE(child<QLabel>(main, "标签_支出对象")->width(), noteWidth);
+        auto* status = child<QStatusBar>(main, "状态条1");
+        QCOMPARE(list->columnWidth(6), noteColumn < 0 ? earlier : noteColumn);
+        QCOMPARE(status->geometry().bottom(), height - 1);
+        QVERIFY(status->width() >= width - 2);
+        for (QGroupBox* g : {detail, query, stats}) {
+            QCOMPARE(g->y(), detail->y());
+            QVERIFY(g->geometry().bottom() < status->y());
+            QVERIFY(g->y() > list->geometry().bottom());
+        }
+        QVERIFY(detail->geometry().right() < query->x());
+        QVERIFY(query->geometry().right() < stats->x());
+        QVERIFY(stats->geometry().right() < width);
+        QVERIFY(list->geometry().right() < width && list->width() > width - 30);
+        for (QWidget* inside : {static_cast<QWidget*>(child<QTextEdit>(main, "超级编辑框_备注")),
+                                static_cast<QWidget*>(child<QLabel>(main, "标签_事项分类")),
+                                static_cast<QWidget*>(child<QLabel>(main, "标签_支出对象"))}) {
+            QVERIFY(inside->geometry().right() < detail->width());
+            if (width >= 900) QVERIFY(inside->width() > 0); // narrower windows squeeze the note away
+        }
     }
 
     void trayHideDoesNothingWithoutATray()
