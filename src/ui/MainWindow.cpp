@@ -2,15 +2,12 @@
 
 #include "app/MainFiles.h"
 #include "app/TickedDeletion.h"
-#include "ledger/AmountText.h"
 #include "ledger/StatusTotals.h"
 #include "output/DetailTable.h"
 #include "output/SpreadsheetExport.h"
 #include "stats/PeriodView.h"
 #include "stats/Query.h"
-#include "store/OleDate.h"
 #include "ui/BackupWindow.h"
-#include "ui/Banner.h"
 #include "ui/BusyPointer.h"
 #include "ui/ChangePasswordWindow.h"
 #include "ui/Controls.h"
@@ -18,6 +15,7 @@
 #include "ui/EntryListModel.h"
 #include "ui/EntryWindow.h"
 #include "ui/GbkString.h"
+#include "ui/MainPanels.h"
 #include "ui/PrintPreviewWindow.h"
 #include "ui/Program.h"
 #include "ui/SettingsWindow.h"
@@ -26,9 +24,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
-#include <QDateEdit>
-#include <QFrame>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -36,25 +31,9 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
-#include <QTextEdit>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace lumo::ui {
-
-namespace {
-
-QString dateText(const QDate& d)
-{
-    return QString("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
-}
-
-QLabel* valueLabel(QWidget* parent, const char* name, QRect geometry)
-{
-    return makeLabel(parent, name, {}, geometry);
-}
-
-} // namespace
 
 MainWindow::MainWindow(Program& program)
     : m_program(program), m_entries(new EntryListModel(m_state.list(), this))
@@ -65,12 +44,14 @@ MainWindow::MainWindow(Program& program)
     resize(1048, 553);
     buildToolbar();
     buildList();
-    buildDetailPanel();
-    buildQueryPanel();
-    buildStatisticsPanel();
+    m_detail = new DetailPanel(this);
+    m_query = new QueryPanel(this);
+    m_stats = new StatisticsPanel(this);
+    connect(m_detail, &DetailPanel::periodChanged, this, &MainWindow::reload);
+    connect(m_query, &QueryPanel::queryAsked, this, &MainWindow::runQuery);
     buildStatusBar();
     buildMenus();
-    resetDetailPanel();
+    m_detail->clear();
 }
 
 MainWindow::~MainWindow() = default;
@@ -80,36 +61,12 @@ void MainWindow::buildToolbar()
     m_toolbar = placed(new QToolBar(this), "工具条1", {3, 2, 950, 28});
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolbar->setIconSize({16, 16});
-    struct Button
-    {
-        const char* caption;
-        const char* tip;
-        QStyle::StandardPixmap image;
-        void (MainWindow::*action)();
-    };
-    const Button buttons[] = {
-        {"F1_导出", "导出到EXCEL文件", QStyle::SP_DialogSaveButton, &MainWindow::exportList},
-        {"F2_打印", "打印设置", QStyle::SP_FileDialogDetailedView, &MainWindow::printList},
-        {"F3_设置", "设置用户及当事人", QStyle::SP_FileDialogInfoView, &MainWindow::openSettings},
-        {"F4_密码", "修改登录密码", QStyle::SP_DialogApplyButton, &MainWindow::openChangePassword},
-        {"F5_添加", "添加一条新记录", QStyle::SP_FileIcon, nullptr},
-        {"F6_修改", "修改被选中记录", QStyle::SP_FileDialogContentsView, &MainWindow::openModify},
-        {"F7_删除", "删除钩选记录", QStyle::SP_TrashIcon, &MainWindow::deleteTicked},
-        {"F8_刷新", "重新读取记录", QStyle::SP_BrowserReload, &MainWindow::reload},
-        {"F9_图表", "图表分析", QStyle::SP_ComputerIcon, nullptr},
-        {"F10_备份", "备份还原", QStyle::SP_DriveHDIcon, &MainWindow::openBackup},
-        {"F11_退出", "退出程序", QStyle::SP_DialogCloseButton, &MainWindow::quit},
-    };
-    for (const Button& b : buttons) {
+    for (const ToolbarButton& b : toolbarButtons()) {
         QAction* a = m_toolbar->addAction(style()->standardIcon(b.image), QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromUtf8(b.caption));
         a->setToolTip(QString::fromUtf8(b.tip));
-        if (b.action) connect(a, &QAction::triggered, this, b.action);
+        connect(a, &QAction::triggered, this, [this, c = b.command] { run(c); });
     }
-    // The toolbar's add checks for people first; its chart is independent of the main window.
-    connect(m_toolbar->findChild<QAction*>("F5_添加"), &QAction::triggered, this, [this] { openAdd(true); });
-    connect(m_toolbar->findChild<QAction*>("F9_图表"), &QAction::triggered, this,
-            [this] { openStatistics(false); });
 }
 
 void MainWindow::buildList()
@@ -141,77 +98,6 @@ void MainWindow::buildList()
             [this](const QPoint& p) { showContextMenu(m_list->viewport()->mapToGlobal(p)); });
 }
 
-void MainWindow::buildDetailPanel()
-{
-    m_detail = makeGroup(this, "分组框_读写", "辅显区", {2, 365, 414, 116});
-    makeLabel(m_detail, "标签4", "显示:", {12, 19, 32, 24});
-    m_period = makeList(m_detail, "组合框_显示", {"仅当月记录", "最近三个月", "全部记录"}, {48, 21, 107, 20});
-    makeLabel(m_detail, "标签3", "时间:", {12, 41, 32, 24});
-    m_date = valueLabel(m_detail, "标签_日期", {48, 43, 107, 20});
-    makeLabel(m_detail, "标签8", "信息:", {12, 63, 32, 24});
-    m_person = valueLabel(m_detail, "标签_姓名", {48, 65, 61, 20});
-    m_type = valueLabel(m_detail, "标签_类别", {111, 65, 44, 20});
-    makeLabel(m_detail, "标签2", "金额:", {12, 85, 32, 24});
-    m_amount = valueLabel(m_detail, "标签_金额", {48, 87, 107, 20});
-    makeLabel(m_detail, "标签12", "事项分类:", {171, 19, 57, 24});
-    m_category = valueLabel(m_detail, "标签_事项分类", {230, 21, 210, 20});
-    makeLabel(m_detail, "标签13", "收支对象:", {171, 41, 57, 24});
-    m_counterparty = valueLabel(m_detail, "标签_支出对象", {230, 43, 210, 20});
-    makeLabel(m_detail, "标签1", "备注:", {196, 63, 32, 24});
-    m_note = placed(new QTextEdit(m_detail), "超级编辑框_备注", {230, 65, 210, 42});
-    m_note->setAcceptRichText(false);
-    connect(m_period, &QComboBox::currentIndexChanged, this, &MainWindow::reload);
-}
-
-void MainWindow::buildQueryPanel()
-{
-    m_query = makeGroup(this, "分组框_查询", "查询区", {419, 365, 370, 116});
-    makeLabel(m_query, "标签5", "起始时间:", {17, 20, 53, 24});
-    m_from = placed(new QDateEdit(QDate::currentDate(), m_query), "日期框_查询起始", {71, 22, 111, 21});
-    makeLabel(m_query, "标签6", "终止时间:", {194, 20, 53, 24});
-    m_to = placed(new QDateEdit(QDate::currentDate(), m_query), "日期框_查询终止", {248, 22, 113, 21});
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("yyyy-MM-dd");
-    }
-    auto* run = placed(new QToolButton(m_query), "超级按钮_查询", {19, 54, 53, 53});
-    run->setText("开始查询");
-    run->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    run->setIconSize({24, 24});
-    run->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    run->setCursor(Qt::PointingHandCursor);
-    connect(run, &QToolButton::clicked, this, &MainWindow::runQuery);
-    makeLabel(m_query, "标签7", "姓名:", {84, 56, 32, 24});
-    m_people = makeList(m_query, "组合框_姓名查1", {"全部"}, {117, 58, 64, 20});
-    makeLabel(m_query, "标签14", "类别:", {84, 83, 32, 24});
-    m_types = makeList(m_query, "组合框_类别2", {"全部", "支出", "收入"}, {117, 85, 64, 20});
-    makeLabel(m_query, "标签10", "事项分类:", {192, 56, 56, 24});
-    m_categories = makeList(m_query, "组合框_事项分类3", {"全部"}, {248, 58, 113, 20});
-    makeLabel(m_query, "标签11", "收支对象:", {192, 83, 56, 24});
-    m_counterparties = makeList(m_query, "组合框_支出对象4", {"全部"}, {248, 85, 113, 20});
-    for (QComboBox* list : m_query->findChildren<QComboBox*>())
-        list->setCurrentIndex(0);
-}
-
-void MainWindow::buildStatisticsPanel()
-{
-    m_stats = makeGroup(this, "分组框_查询结果", "统计区", {794, 365, 238, 116});
-    m_statsCaption = makeLabel(m_stats, "标签_统计", "当月统计", {97, 18, 92, 17});
-    placed(new Banner({}, m_stats), "图片框1", {6, 35, 52, 72});
-    makeLabel(m_stats, "标签9", "收 入:", {62, 35, 55, 24});
-    m_income = valueLabel(m_stats, "标签_收入额", {124, 40, 104, 16});
-    makeLabel(m_stats, "标签19", "支 出:", {62, 59, 55, 24});
-    m_expense = valueLabel(m_stats, "标签_支出额", {124, 63, 104, 16});
-    makeLabel(m_stats, "标签20", "剩 余:", {64, 83, 53, 24});
-    m_balance = valueLabel(m_stats, "标签_剩余", {124, 87, 104, 16});
-    const std::pair<const char*, int> lines[] = {{"分隔条2", 55}, {"分隔条5", 78}, {"分隔条3", 102}};
-    for (const auto& [name, top] : lines) {
-        auto* line = placed(new QFrame(m_stats), name, {120, top, 110, 1});
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet("color: rgb(123, 157, 189);");
-    }
-}
-
 void MainWindow::buildStatusBar()
 {
     m_status = placed(new QStatusBar(this), "状态条1", {1, 492, 749, 20});
@@ -232,32 +118,25 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::buildMenus()
 {
+    const auto fill = [this](QMenu* menu, std::span<const MenuItem> items) {
+        for (const MenuItem& item : items) {
+            if (!item.caption) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+            a->setObjectName(QString::fromUtf8(item.caption));
+            connect(a, &QAction::triggered, this, [this, c = item.command] { run(c); });
+            if (menu == m_menu && item.command == Command::Modify) m_modifyAction = a;
+            if (menu == m_menu && item.command == Command::DeleteTicked) m_deleteAction = a;
+        }
+    };
     m_menu = new QMenu("菜单", this);
     m_menu->setObjectName("菜单");
-    auto item = [this](QMenu* menu, const char* caption, auto slot) {
-        QAction* a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromUtf8(caption));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    item(m_menu, "添加新记录                F5", [this] { openAdd(false); });
-    m_modifyAction = item(m_menu, "修改记录                   F6", &MainWindow::openModify);
-    m_menu->addSeparator();
-    m_deleteAction = item(m_menu, "删除钩选记录             F7", &MainWindow::deleteTicked);
-    item(m_menu, "清空(非删除)", &MainWindow::clearList);
-    item(m_menu, "全选/取消                  F2", &MainWindow::toggleTicks);
-    item(m_menu, "重新读取                   F8", &MainWindow::reload);
-    m_menu->addSeparator();
-    item(m_menu, "修改登录密码             F4", &MainWindow::openChangePassword);
-    item(m_menu, "系统设置                   F3", &MainWindow::openSettings);
-
+    fill(m_menu, contextMenuItems());
     m_trayMenu = new QMenu("托盘", this);
     m_trayMenu->setObjectName("托盘");
-    item(m_trayMenu, "打开主页", &MainWindow::showFromTray);
-    item(m_trayMenu, "隐藏主页", &MainWindow::hideToTray);
-    item(m_trayMenu, "打开统计", [this] { openStatistics(false); });
-    item(m_trayMenu, "备份还原", &MainWindow::openBackup);
-    item(m_trayMenu, "退出程序", &MainWindow::quit);
+    fill(m_trayMenu, trayMenuItems());
 }
 
 void MainWindow::prepare()
@@ -273,22 +152,41 @@ void MainWindow::prepare()
         m_program.endProgram(0);
         return;
     }
-    for (const auto& name : lookups.people)
-        m_people->addItem(fromGbk(name));
-    for (const auto& name : lookups.categories)
-        m_categories->addItem(fromGbk(name));
-    for (const auto& name : lookups.counterparties)
-        m_counterparties->addItem(fromGbk(name));
+    m_query->fill(lookups);
 
     resize(width(), 600);
-    m_watcher = new ShortcutWatcher(*this);
+    m_watcher = new ShortcutWatcher(this, [this](Command c) { run(c); });
     qApp->installEventFilter(m_watcher);
-    m_date->setText(dateText(QDate::currentDate()));
+    m_detail->clear();
     reload();
     showStatusTotals();
 }
 
 // ---- commands -----------------------------------------------------------------------------------
+
+void MainWindow::run(Command command)
+{
+    switch (command) {
+    case Command::Export: exportList(); break;
+    case Command::Print: printList(); break;
+    case Command::Settings: openSettings(); break;
+    case Command::ChangePassword: openChangePassword(); break;
+    case Command::AddCheckingPeople: openAdd(true); break;
+    case Command::Add: openAdd(false); break;
+    case Command::Modify: openModify(); break;
+    case Command::DeleteTicked: deleteTicked(); break;
+    case Command::Reload: reload(); break;
+    case Command::Chart: openStatistics(false); break;
+    case Command::OwnedChart: openStatistics(true); break;
+    case Command::Backup: openBackup(); break;
+    case Command::Quit: quit(); break;
+    case Command::CreateAdministrator: openCreateAdministrator(); break;
+    case Command::ToggleTicks: toggleTicks(); break;
+    case Command::ClearList: clearList(); break;
+    case Command::ShowFromTray: showFromTray(); break;
+    case Command::HideToTray: hideToTray(); break;
+    }
+}
 
 void MainWindow::exportList()
 {
@@ -341,7 +239,7 @@ void MainWindow::deleteTicked()
 void MainWindow::openSettings()
 {
     auto* w = new SettingsWindow(m_program, this);
-    connect(w, &SettingsWindow::personAdded, this, &MainWindow::addQueryPerson);
+    connect(w, &SettingsWindow::personAdded, m_query, &QueryPanel::addPerson);
     // A person removed keeps a place in the query panel: entries of that person can still be found.
     m_program.runner().runModal(w);
 }
@@ -354,7 +252,7 @@ void MainWindow::openChangePassword()
 
 void MainWindow::openAdd(bool checkPeople)
 {
-    if (checkPeople && m_people->count() < 2) {
+    if (checkPeople && !m_query->hasPeople()) {
         m_program.prompter().inform("请先设置当事人姓名! ", "提示");
         openSettings();
         return;
@@ -382,15 +280,15 @@ void MainWindow::follow(EntryWindow* window)
     connect(window, &EntryWindow::entryAdded, this, &MainWindow::entryAdded);
     connect(window, &EntryWindow::entryModified, this, &MainWindow::entryModified);
     connect(window, &EntryWindow::entryGone, this, &MainWindow::entryGone);
-    connect(window, &EntryWindow::lookupAdded, this, &MainWindow::addQueryLookup);
+    connect(window, &EntryWindow::lookupAdded, m_query, &QueryPanel::addLookup);
 }
 
 void MainWindow::reload()
 {
     BusyPointer busy;
-    resetDetailPanel();
+    m_detail->clear();
     m_state.clear();
-    const int index = m_period->currentIndex();
+    const int index = m_detail->period();
     if (index < 0 || index > 2) return;
     const auto period = static_cast<stats::Period>(index);
     stats::ViewResult view = stats::runView(m_program.store(), period, m_program.today());
@@ -400,25 +298,14 @@ void MainWindow::reload()
 
 void MainWindow::runQuery()
 {
-    const auto dayOf = [](const QDateEdit* box) {
-        const QDate d = box->date();
-        return store::ole::fromCivil(d.year(), d.month(), d.day());
-    };
-    // A selector on its first item, "全部", imposes nothing; nothing selected asks for an empty text.
-    const auto selector = [](const QComboBox* list) -> std::optional<std::string> {
-        if (list->currentIndex() == 0) return std::nullopt;
-        return list->currentIndex() < 0 ? std::string() : toGbk(list->currentText());
-    };
-    const stats::QueryConditions conditions{dayOf(m_from),          dayOf(m_to),
-                                            selector(m_people),     selector(m_types),
-                                            selector(m_categories), selector(m_counterparties)};
+    const stats::QueryConditions conditions = m_query->conditions();
     if (const auto refusal = stats::checkQueryDates(conditions)) {
         m_program.prompter().inform(refusal->text, refusal->title);
         return;
     }
     BusyPointer busy;
     m_state.clear();
-    resetDetailPanel();
+    m_detail->clear();
     stats::ViewResult view = stats::runQuery(m_program.store(), conditions);
     m_state.showView(std::move(view.rows), stats::queryCaption());
     drawPanel();
@@ -426,12 +313,7 @@ void MainWindow::runQuery()
 
 void MainWindow::drawPanel()
 {
-    const ledger::ListState::Panel& panel = m_state.panel();
-    m_statsCaption->setText(fromUtf8(panel.caption));
-    const std::array<std::string, 3> texts = m_state.panelTexts();
-    m_income->setText(fromUtf8(texts[0]));
-    m_expense->setText(fromUtf8(texts[1]));
-    m_balance->setText(fromUtf8(texts[2]));
+    m_stats->show(m_state);
 }
 
 void MainWindow::showStatusTotals()
@@ -470,16 +352,6 @@ void MainWindow::openCreateAdministrator()
 {
     auto* w = new CreateAdministratorWindow(m_program, this);
     m_program.runner().runModal(w);
-}
-
-void MainWindow::addQueryPerson(const QString& name)
-{
-    m_people->addItem(name);
-}
-
-void MainWindow::addQueryLookup(EntryWindow::Lookup list, const QString& text)
-{
-    (list == EntryWindow::Lookup::Category ? m_categories : m_counterparties)->addItem(text);
 }
 
 void MainWindow::entryAdded(const ledger::EntryRow& row)
@@ -537,26 +409,13 @@ bool MainWindow::hasSelection() const
     return m_list->selectionModel()->hasSelection();
 }
 
-void MainWindow::resetDetailPanel()
-{
-    m_date->setText(dateText(QDate::currentDate()));
-    for (QLabel* l : {m_person, m_type, m_amount, m_counterparty, m_category})
-        l->clear();
-    m_note->clear();
-}
-
 void MainWindow::showSelected()
 {
     const QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
-        resetDetailPanel();
-        return;
-    }
-    const auto& cells = m_state.list().row(static_cast<std::size_t>(rows.first().row())).cells;
-    QLabel* labels[] = {m_date, m_person, m_type, m_amount, m_category, m_counterparty};
-    for (std::size_t c = 0; c < 6; ++c)
-        labels[c]->setText(fromGbk(cells[c]));
-    m_note->setPlainText(fromGbk(cells[6]));
+    if (rows.isEmpty())
+        m_detail->clear();
+    else
+        m_detail->showRow(m_state.list().row(static_cast<std::size_t>(rows.first().row())));
 }
 
 void MainWindow::followSelection()
@@ -575,10 +434,7 @@ void MainWindow::followSelection()
 void MainWindow::showContextMenu(const QPoint& globalPos)
 {
     m_modifyAction->setEnabled(hasSelection());
-    if (hasSelection())
-        showSelected();
-    else
-        resetDetailPanel();
+    showSelected();
     m_deleteAction->setEnabled(m_state.list().anyChecked());
     m_menu->popup(globalPos);
 }
@@ -592,10 +448,8 @@ void MainWindow::layOut()
     const int top = m_status->y() - 116;
     m_query->move(w - 628, top);
     m_stats->move(w - 257, top);
-    m_detail->setGeometry(m_detail->x(), top, m_query->x() - 3, m_detail->height());
-    m_note->resize(m_detail->width() - 245, m_note->height());
-    m_category->resize(m_note->width(), m_category->height());
-    m_counterparty->resize(m_note->width(), m_counterparty->height());
+    m_detail->move(m_detail->x(), top);
+    m_detail->setWidth(m_query->x() - 3);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -2,26 +2,25 @@
 
 #include "ledger/ListState.h"
 #include "output/PrintGrid.h"
+#include "ui/Commands.h"
 #include "ui/EntryWindow.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class QAction;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
 class QMenu;
 class QStatusBar;
 class QSystemTrayIcon;
 class QTableView;
-class QTextEdit;
 class QToolBar;
 
 namespace lumo::ui {
 
+class DetailPanel;
 class EntryListModel;
+class QueryPanel;
+class StatisticsPanel;
 class Program;
 class ShortcutWatcher;
 
@@ -50,7 +49,8 @@ public:
     QMenu* trayMenu() const { return m_trayMenu; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
 
-    // The commands.
+    // The commands, through the table of commands or one by one.
+    void run(Command command);
     void exportList();
     void printList();
     void openSettings();
@@ -85,21 +85,13 @@ protected:
 private:
     void buildToolbar();
     void buildList();
-    void buildDetailPanel();
-    void buildQueryPanel();
-    void buildStatisticsPanel();
     void buildStatusBar();
     void buildMenus();
-    void resetDetailPanel();
     void showSelected();
     void followSelection();
     void checkPeopleExist();
     // Listens to what an add or modify window reports.
     void follow(EntryWindow* window);
-    // A person added in the settings window joins the query panel's person list.
-    void addQueryPerson(const QString& name);
-    // A category or counterparty stored for the first time joins the query panel's list.
-    void addQueryLookup(EntryWindow::Lookup list, const QString& text);
     // After an entry was added or the selected one modified: the list, the statistics panel and the
     // status totals follow from the entry's own values.
     void entryAdded(const ledger::EntryRow& row);
@@ -118,28 +110,10 @@ private:
     EntryListModel* m_entries;
     QToolBar* m_toolbar = nullptr;
     QTableView* m_list = nullptr;
-    QGroupBox* m_detail = nullptr;
-    QGroupBox* m_query = nullptr;
-    QGroupBox* m_stats = nullptr;
+    DetailPanel* m_detail = nullptr;
+    QueryPanel* m_query = nullptr;
+    StatisticsPanel* m_stats = nullptr;
     QStatusBar* m_status = nullptr;
-    QComboBox* m_period = nullptr;
-    QLabel* m_date = nullptr;
-    QLabel* m_person = nullptr;
-    QLabel* m_type = nullptr;
-    QLabel* m_amount = nullptr;
-    QLabel* m_category = nullptr;
-    QLabel* m_counterparty = nullptr;
-    QLabel* m_statsCaption = nullptr;
-    QLabel* m_income = nullptr;
-    QLabel* m_expense = nullptr;
-    QLabel* m_balance = nullptr;
-    QTextEdit* m_note = nullptr;
-    QComboBox* m_people = nullptr;
-    QComboBox* m_types = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
-    QComboBox* m_categories = nullptr;
-    QComboBox* m_counterparties = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_modifyAction = nullptr;
     QAction* m_deleteAction = nullptr;

@@ -1,31 +1,34 @@
 #pragma once
 
+#include "ui/Commands.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace lumo::ui {
 
-class MainWindow;
-
 // The program's shortcut keys. Installed on the application once the main window is prepared, it
-// sees each key press in the main window and in every window opened from it, acts on the keys of
-// its table and always lets the key go on to its window. The action runs once the key has been
-// delivered, so that a window the action closes is not in the middle of handling it.
+// sees each key press in the main window and in every window opened from it, runs the command the
+// table of commands gives the key and always lets the key go on to its window. The command runs
+// once the key has been delivered, so that a window it closes is not in the middle of handling it.
 class ShortcutWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ShortcutWatcher(MainWindow& main);
+    using Runner = std::function<void(Command)>;
+
+    // The commands are run through `run` while `owner` lives.
+    ShortcutWatcher(QObject* owner, Runner run);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void act(int key, bool ctrl);
-
-    MainWindow& m_main;
+    Runner m_run;
     // The key press seen last and the widget it was first given to.
     const QEvent* m_lastEvent = nullptr;
     QPointer<QWidget> m_lastReceiver;
