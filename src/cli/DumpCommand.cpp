@@ -5,11 +5,9 @@
 #include "store/ErrorCode.h"
 #include "store/OleDate.h"
 #include "store/RecordStore.h"
-#include "store/cipher/PageCipher.h"
 #include "text/GbkCodec.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <variant>
@@ -18,33 +16,6 @@ namespace lumo::cli {
 namespace {
 
 using store::format::FieldInfo;
-
-// The longest password the cipher takes; no file can carry a longer one.
-constexpr std::size_t kMaxPasswordBytes = 256;
-
-// The header values the store does not hand out, read from the file's first bytes.
-struct RawHeader
-{
-    std::string magic;
-    store::format::Header header;
-    std::int32_t fieldCount = 0;
-};
-
-bool readRawHeader(const std::string& path, const std::string& password, RawHeader& out)
-{
-    using namespace store::format;
-    store::PlatformFile file;
-    if (file.open(path, store::PlatformFile::Mode::Read) != 0) return false;
-    std::uint8_t head[kOffDescriptors];
-    std::size_t got = 0;
-    if (file.readAt(0, head, sizeof head, &got) != 0 || got != sizeof head) return false;
-    if (std::memcmp(head, kMagicCiphered, 4) == 0 && !password.empty())
-        store::PageCipher(password).apply(0, head, sizeof head);
-    out.magic.assign(reinterpret_cast<const char*>(head), 4);
-    out.header = decodeHeader(head);
-    out.fieldCount = get<std::int32_t>(head + kOffFieldCount);
-    return true;
-}
 
 std::string versionText(std::int32_t version)
 {
@@ -110,20 +81,24 @@ void jsonValue(JsonWriter& json, const store::Value& value)
         value.storage());
 }
 
-void printTextHeader(const std::string& file, const RawHeader& raw, const store::RecordFile& rf,
-                     bool password)
+std::string_view magicText(const store::format::Header& h)
 {
-    const auto& h = raw.header;
+    return {h.magic.data(), h.magic.size()};
+}
+
+void printTextHeader(const std::string& file, const store::RecordFile& rf)
+{
+    const auto& h = rf.header();
     std::cout << "file: " << file << '\n'
-              << "magic: " << raw.magic << '\n'
+              << "magic: " << magicText(h) << '\n'
               << "version: " << versionText(h.version) << '\n'
               << "created: " << store::ole::isoText(h.created) << " (" << doubleText(h.created) << ")\n"
               << "record count: " << h.count << '\n'
               << "next id: " << h.nextId << '\n'
               << "record size: " << h.recordSize << '\n'
               << "data start: " << rf.dataStart() << '\n'
-              << "field count: " << raw.fieldCount << '\n'
-              << "password: " << (password ? "yes" : "no") << "\n\nfields:\n";
+              << "field count: " << h.fieldCount << '\n'
+              << "password: " << (h.ciphered() ? "yes" : "no") << "\n\nfields:\n";
     for (std::size_t i = 0; i < rf.fields().size(); ++i) {
         const FieldInfo& f = rf.fields()[i];
         std::cout << "  " << i + 1 << "  " << text::gbkToUtf8(f.name) << "  " << typeName(f.type)
@@ -134,15 +109,14 @@ void printTextHeader(const std::string& file, const RawHeader& raw, const store:
     std::cout << "\nrecords:\n";
 }
 
-void writeJsonHeader(JsonWriter& json, const std::string& file, const RawHeader& raw,
-                     const store::RecordFile& rf, bool password)
+void writeJsonHeader(JsonWriter& json, const std::string& file, const store::RecordFile& rf)
 {
-    const auto& h = raw.header;
+    const auto& h = rf.header();
     json.beginObject();
     json.textMember("file", file);
     json.key("header");
     json.beginObject();
-    json.textMember("magic", raw.magic);
+    json.textMember("magic", magicText(h));
     json.integerMember("version", h.version);
     json.textMember("created", store::ole::isoText(h.created));
     json.realMember("createdDays", h.created);
@@ -150,8 +124,8 @@ void writeJsonHeader(JsonWriter& json, const std::string& file, const RawHeader&
     json.integerMember("nextId", h.nextId);
     json.integerMember("recordSize", h.recordSize);
     json.integerMember("dataStart", static_cast<std::int64_t>(rf.dataStart()));
-    json.integerMember("fieldCount", raw.fieldCount);
-    json.booleanMember("password", password);
+    json.integerMember("fieldCount", h.fieldCount);
+    json.booleanMember("password", h.ciphered());
     json.endObject();
     json.key("fields");
     json.beginArray();
@@ -185,25 +159,23 @@ int runDump(const Command& self, const std::vector<std::string>& args)
         return failure(self, file + ": " + std::string(store::errorMessage(code)));
     };
 
-    // The cipher takes at most 256 bytes, so a longer password cannot be the file's.
-    if (password.size() > kMaxPasswordBytes) return storeFailure(store::err::WrongPassword);
+    // A password longer than the cipher takes cannot be the file's.
+    if (password.size() > store::format::kMaxPasswordBytes) return storeFailure(store::err::WrongPassword);
     store::RecordStore store;
     store::OpenOptions options;
     options.readOnly = 1;
     options.password = password;
     if (!store.open(file, options)) return storeFailure(store.lastError());
+    // The header is shown as open read it.
     const store::RecordFile& rf = *store.current();
-    RawHeader raw;
-    if (!readRawHeader(rf.fullPath(), password, raw)) return storeFailure(store::err::NotRecordFile);
-    const bool ciphered = raw.magic == "WCDB";
     const int fieldCount = static_cast<int>(rf.fields().size());
 
     std::optional<JsonWriter> json;
     if (asJson) {
         json.emplace(std::cout);
-        writeJsonHeader(*json, file, raw, rf, ciphered);
+        writeJsonHeader(*json, file, rf);
     } else {
-        printTextHeader(file, raw, rf, ciphered);
+        printTextHeader(file, rf);
     }
 
     // Values that cannot be read (a damaged memo chain) are shown as such; the dump goes on and

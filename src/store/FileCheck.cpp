@@ -1,5 +1,6 @@
 #include "store/FileCheck.h"
 
+#include "store/DataHeader.h"
 #include "store/ErrorCode.h"
 #include "store/FileNames.h"
 #include "store/OleDate.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -16,11 +16,6 @@ namespace lumo::store {
 using namespace format;
 
 namespace {
-
-// The longest key the cipher accepts; no file can carry a longer password.
-constexpr std::size_t kMaxPasswordBytes = 256;
-// Descriptors are read in slices of this many, so the table is never held twice.
-constexpr std::size_t kDescriptorSlice = 1024;
 
 std::string hex(std::int32_t v)
 {
@@ -222,76 +217,52 @@ bool FileCheck::checkHeader()
         add(Severity::Error, "cannot read the header: " + std::string(errorMessage(rc)));
         return false;
     }
-    const bool ciphered = got >= 4 && std::memcmp(head, kMagicCiphered, 4) == 0;
-    if (got < 4 || (!ciphered && std::memcmp(head, kMagicPlain, 4) != 0)) {
+    const HeadFault fault = decodeHead(head, got, m_password, m_header);
+    // The error open gives for the fault, as the user would see it.
+    const auto refusal = [fault] { return std::string(errorMessage(headRefusal(fault))); };
+    switch (fault) {
+    case HeadFault::None: break;
+    case HeadFault::NotRecordFile:
         add(Severity::Error, "not a record file: it does not start with WEDB or WCDB");
         return false;
-    }
-    if (got < sizeof head) {
+    case HeadFault::TooShort:
         add(Severity::Error, "the file is " + plural(static_cast<std::int64_t>(got), "byte", "bytes") +
                                  " long, too short for its " + num(kOffDescriptors) +
                                  "-byte header and field count");
         return false;
-    }
-
-    const std::string wrong(errorMessage(err::WrongPassword));
-    if (ciphered && m_password.empty()) {
-        add(Severity::Error, "the file has a password and none was given (" + wrong + ")");
+    case HeadFault::PasswordMissing:
+        add(Severity::Error, "the file has a password and none was given (" + refusal() + ")");
         return false;
-    }
-    if (!ciphered && !m_password.empty()) {
-        add(Severity::Error, "the file has no password but one was given (" + wrong + ")");
+    case HeadFault::PasswordUnexpected:
+        add(Severity::Error, "the file has no password but one was given (" + refusal() + ")");
         return false;
+    case HeadFault::WrongPassword: add(Severity::Error, "wrong password (" + refusal() + ")"); return false;
     }
-    if (ciphered) {
-        if (m_password.size() > kMaxPasswordBytes) {
-            add(Severity::Error, "wrong password (" + wrong + ")");
-            return false;
-        }
+    if (m_header.ciphered()) {
         m_cipher.emplace(m_password);
-        m_cipher->apply(0, head, sizeof head);
-        const std::string expected = passwordVerifier(m_password);
-        const std::string_view stored(reinterpret_cast<const char*>(head + kOffVerifier), expected.size());
-        if (!text::equalsIgnoreAsciiCase(stored, expected)) {
-            add(Severity::Error, "wrong password (" + wrong + ")");
-            return false;
-        }
         add(Severity::Ok, "magic WCDB: the file has a password and the one given matches");
     } else {
         add(Severity::Ok, "magic WEDB: the file has no password");
     }
 
-    m_header = decodeHeader(head);
-    m_fieldCount = get<std::int32_t>(head + kOffFieldCount);
     const Header& h = m_header;
-    bool sound = true;
-    if (h.version > kVersion) {
+    const HeaderFlaws flaws = headerFlaws(h);
+    if (flaws.newerVersion)
         add(Severity::Error,
             "version " + hex(h.version) + " is newer than the store reads (" + hex(kVersion) + ")");
-        sound = false;
-    } else if (h.version != kVersion) {
+    else if (flaws.olderVersion)
         add(Severity::Warning, "version " + hex(h.version) + " is not the current " + hex(kVersion));
-        sound = false;
-    }
-    if (!std::isfinite(h.created) || h.created < ole::kMinDay || h.created > ole::kMaxDay) {
+    if (flaws.createdNotADate) {
         char raw[40];
         std::snprintf(raw, sizeof raw, "%.17g", h.created);
         add(Severity::Warning, std::string("the creation time ") + raw + " is not a valid date");
-        sound = false;
     }
-    if (h.recordSize <= 0) {
+    if (flaws.recordSizeNotPositive)
         add(Severity::Error, "the record size " + num(h.recordSize) + " is not positive");
-        sound = false;
-    }
-    if (h.count < 0) {
-        add(Severity::Error, "the record count " + num(h.count) + " is negative");
-        sound = false;
-    }
-    if (h.nextId <= 0) {
+    if (flaws.countNegative) add(Severity::Error, "the record count " + num(h.count) + " is negative");
+    if (flaws.nextIdNotPositive)
         add(Severity::Error, "the next record id " + num(h.nextId) + " is not positive");
-        sound = false;
-    }
-    if (sound)
+    if (flaws.none())
         add(Severity::Ok, "header: version " + hex(h.version) + ", created " + ole::isoText(h.created) +
                               ", " + plural(h.count, "record", "records") + " of " + num(h.recordSize) +
                               " bytes, next id " + num(h.nextId));
@@ -302,60 +273,41 @@ bool FileCheck::checkHeader()
 
 bool FileCheck::checkFieldTable()
 {
-    const std::int32_t n = m_fieldCount;
-    if (n <= 0) {
+    const std::int32_t n = m_header.fieldCount;
+    switch (fieldCountFault(m_header, m_length)) {
+    case FieldCountFault::None: break;
+    case FieldCountFault::NotPositive:
         add(Severity::Error, "the field count " + num(n) + " is not positive");
         return false;
-    }
-    if (dataStart(n) > m_length) {
+    case FieldCountFault::TablePastEnd:
         add(Severity::Error, "the table of " + plural(n, "field", "fields") + " ends at byte " +
-                                 num(static_cast<std::int64_t>(dataStart(n))) + ", past the end of the " +
-                                 num(static_cast<std::int64_t>(m_length)) + "-byte file");
+                                 num(static_cast<std::int64_t>(m_header.dataStart())) +
+                                 ", past the end of the " + num(static_cast<std::int64_t>(m_length)) +
+                                 "-byte file");
         return false;
     }
-    m_dataStart = dataStart(n);
+    m_dataStart = m_header.dataStart();
 
     // Each descriptor is decoded as the store decodes it; the reason for a refusal is reported.
     Kind badDescriptor{Severity::Error};
     Kind badName{Severity::Warning};
-    const std::size_t count = static_cast<std::size_t>(n);
-    m_fields.resize(count);
-    std::vector<std::uint8_t> slice(kDescriptorSize * std::min(count, kDescriptorSlice));
     bool allDecoded = true;
-    for (std::size_t first = 0; first < count; first += kDescriptorSlice) {
-        const std::size_t k = std::min(kDescriptorSlice, count - first);
-        if (!readData(kOffDescriptors + first * kDescriptorSize, slice.data(), k * kDescriptorSize)) {
-            add(Severity::Error, "cannot read the field table");
-            return false;
+    const auto read = [this](std::uint64_t offset, std::uint8_t* out, std::size_t size) {
+        return readData(offset, out, size);
+    };
+    const bool readAll = readFieldTable(m_header, read, m_fields, [&](std::size_t i, DescriptorFault fault) {
+        const std::string label = "field " + num(static_cast<std::int64_t>(i + 1));
+        if (fault) {
+            addOf(badDescriptor, label + ": " + descriptorProblem(fault));
+            allDecoded = false;
+        } else if (!isValidFieldName(m_fields[i].name)) {
+            addOf(badName, label + ": the name " + quoted(m_fields[i].name) + " is not a valid field name");
         }
-        for (std::size_t i = 0; i < k; ++i) {
-            const std::uint8_t* d = slice.data() + i * kDescriptorSize;
-            const std::string label = "field " + num(static_cast<std::int64_t>(first + i + 1));
-            const auto* end = static_cast<const std::uint8_t*>(std::memchr(d, 0, kNameArea));
-            const std::int32_t type = get<std::int32_t>(d + 20);
-            const std::int32_t offset = get<std::int32_t>(d + 24);
-            const std::int32_t width = get<std::int32_t>(d + 28);
-            std::string problem;
-            if (!end)
-                problem = "its name is not terminated within " + num(kNameArea) + " bytes";
-            else if (end == d)
-                problem = "its name is empty";
-            else if (!isValidFieldType(type))
-                problem = "its type code " + num(type) + " is not 1 to 12";
-            else if (offset < 0)
-                problem = "its offset " + num(offset) + " is negative";
-            else if (type == static_cast<std::int32_t>(FieldType::Text) &&
-                     (width < 1 || width > kMaxTextWidth))
-                problem = "its Text width " + num(width) + " is not 1 to " + num(kMaxTextWidth);
-            FieldInfo& f = m_fields[first + i];
-            if (!problem.empty() || !decodeDescriptor(d, f)) {
-                addOf(badDescriptor, label + ": " + (problem.empty() ? "cannot be decoded" : problem));
-                allDecoded = false;
-                continue;
-            }
-            if (!isValidFieldName(f.name))
-                addOf(badName, label + ": the name " + quoted(f.name) + " is not a valid field name");
-        }
+        return true;
+    });
+    if (!readAll) {
+        add(Severity::Error, "cannot read the field table");
+        return false;
     }
     addSurplus(badDescriptor, "damaged descriptors");
     addSurplus(badName, "invalid names");
@@ -366,6 +318,7 @@ bool FileCheck::checkFieldTable()
 
     // Names that differ only in the case of ASCII letters: lookups by name find the first only.
     Kind duplicate{Severity::Warning};
+    const std::size_t count = m_fields.size();
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i)
         order[i] = static_cast<std::uint32_t>(i);
@@ -386,47 +339,49 @@ bool FileCheck::checkFieldTable()
     const std::int32_t recordSize = m_header.recordSize;
     if (recordSize <= 0) return true;
     Kind tiling{Severity::Error};
-    for (std::size_t i = 0; i < count; ++i) {
-        const FieldInfo& f = m_fields[i];
-        if (f.offset < 4)
-            addOf(tiling,
-                  fieldLabel(i) + " at offset " + num(f.offset) + " lies over the record id (bytes 0 to 3)");
-        else if (std::int64_t{f.offset} + f.size > recordSize)
-            addOf(tiling, fieldLabel(i) + " at offset " + num(f.offset) + ", " + num(f.size) +
-                              " bytes, runs past the end of the " + num(recordSize) + "-byte record");
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return m_fields[a].offset < m_fields[b].offset;
+    m_fieldsTrusted = checkLayout(m_fields, recordSize, std::move(order), [&](const LayoutFault& fault) {
+        addOf(tiling, layoutProblem(fault, recordSize));
+        return true;
     });
-    std::int64_t covered = 4;
-    std::optional<std::size_t> last;
-    for (const std::uint32_t i : order) {
-        const FieldInfo& f = m_fields[i];
-        const std::int64_t start = f.offset;
-        const std::int64_t end = start + f.size;
-        if (start < covered && last)
-            addOf(tiling, fieldLabel(*last) + " and " + fieldLabel(i) + " overlap at bytes " +
-                              num(std::max<std::int64_t>(start, 4)) + " to " +
-                              num(std::min(end, covered) - 1));
-        else if (start > covered)
-            addOf(tiling,
-                  "bytes " + num(covered) + " to " + num(start - 1) + " of the record belong to no field");
-        if (end > covered) {
-            covered = end;
-            last = i;
-        }
-    }
-    if (covered < recordSize)
-        addOf(tiling,
-              "bytes " + num(covered) + " to " + num(recordSize - 1) + " of the record belong to no field");
     addSurplus(tiling, "layout problems");
-    if (tiling.count == 0 && !fieldsFitRecord(m_fields, recordSize))
-        addOf(tiling, "the fields do not fill the " + num(recordSize) + "-byte record exactly");
-    m_fieldsTrusted = tiling.count == 0;
     if (m_fieldsTrusted)
         add(Severity::Ok,
             plural(n, "field tiles", "fields tile") + " the " + num(recordSize) + "-byte record");
     return true;
+}
+
+std::string FileCheck::descriptorProblem(const DescriptorFault& fault)
+{
+    using Kind = DescriptorFault::Kind;
+    switch (fault.kind) {
+    case Kind::None: break;
+    case Kind::NameNotTerminated: return "its name is not terminated within " + num(kNameArea) + " bytes";
+    case Kind::NameEmpty: return "its name is empty";
+    case Kind::TypeOutOfRange: return "its type code " + num(fault.value) + " is not 1 to 12";
+    case Kind::NegativeOffset: return "its offset " + num(fault.value) + " is negative";
+    case Kind::TextWidthOutOfRange:
+        return "its Text width " + num(fault.value) + " is not 1 to " + num(kMaxTextWidth);
+    }
+    return "cannot be decoded";
+}
+
+std::string FileCheck::layoutProblem(const LayoutFault& fault, std::int32_t recordSize) const
+{
+    using Kind = LayoutFault::Kind;
+    switch (fault.kind) {
+    case Kind::OverId:
+        return fieldLabel(fault.field) + " at offset " + num(m_fields[fault.field].offset) +
+               " lies over the record id (bytes 0 to 3)";
+    case Kind::PastEnd:
+        return fieldLabel(fault.field) + " at offset " + num(m_fields[fault.field].offset) + ", " +
+               num(m_fields[fault.field].size) + " bytes, runs past the end of the " + num(recordSize) +
+               "-byte record";
+    case Kind::Overlap:
+        return fieldLabel(fault.other) + " and " + fieldLabel(fault.field) + " overlap at bytes " +
+               num(fault.first) + " to " + num(fault.last);
+    case Kind::Gap: break;
+    }
+    return "bytes " + num(fault.first) + " to " + num(fault.last) + " of the record belong to no field";
 }
 
 // ---- length ------------------------------------------------------------------------------------
@@ -502,7 +457,7 @@ void FileCheck::openMemo()
         m_memoCipher.emplace(m_password);
         m_memoCipher->apply(0, block, kBlockSize);
     }
-    const std::int32_t version = get<std::int32_t>(block + 4);
+    const std::int32_t version = get<std::int32_t>(block + kOffMemoVersion);
     const std::int32_t blockCount = get<std::int32_t>(block + kOffBlockCount);
     m_memoFreeCount = get<std::int32_t>(block + kOffFreeCount);
     m_memoFirstFree = get<std::int32_t>(block + kOffFirstFree);
@@ -652,8 +607,8 @@ void FileCheck::checkUnusedBlocks()
 void FileCheck::checkRecords()
 {
     const std::int32_t size = m_header.recordSize;
-    if (size < 4 || m_presentRecords <= 0) {
-        m_allChainsSeen = size >= 4 && m_header.count >= 0;
+    if (size < kRecordIdSize || m_presentRecords <= 0) {
+        m_allChainsSeen = size >= kRecordIdSize && m_header.count >= 0;
         return;
     }
     const auto recordBytes = static_cast<std::size_t>(size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/DataHeader.h"
 #include "store/FileFormat.h"
 #include "store/Journal.h"
 #include "store/LockTable.h"
@@ -86,6 +87,8 @@ private:
     bool readData(std::uint64_t offset, std::uint8_t* out, std::size_t n);
     bool readMemo(std::uint64_t offset, std::uint8_t* out, std::size_t n);
     std::string fieldLabel(std::size_t field) const;
+    static std::string descriptorProblem(const format::DescriptorFault& fault);
+    std::string layoutProblem(const format::LayoutFault& fault, std::int32_t recordSize) const;
     std::string chainLabel(std::int64_t owner) const;
 
     std::string m_fileName;
@@ -101,7 +104,6 @@ private:
     std::optional<PageCipher> m_cipher;
     std::uint64_t m_length = 0;
     format::Header m_header;
-    std::int32_t m_fieldCount = 0;
     std::uint64_t m_dataStart = 0;
     std::vector<format::FieldInfo> m_fields;
     bool m_fieldsTrusted = false;

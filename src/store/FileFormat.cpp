@@ -6,7 +6,7 @@ namespace lumo::store::format {
 
 void encodeHeader(const Header& h, std::uint8_t* out)
 {
-    std::memset(out, 0, kHeaderSize);
+    std::memset(out, 0, kOffDescriptors);
     std::memcpy(out, h.magic.data(), 4);
     put(out + kOffVersion, h.version);
     put(out + kOffCreated, h.created);
@@ -14,6 +14,7 @@ void encodeHeader(const Header& h, std::uint8_t* out)
     put(out + kOffNextId, h.nextId);
     put(out + kOffRecordSize, h.recordSize);
     std::memcpy(out + kOffVerifier, h.verifier.data(), kVerifierArea);
+    put(out + kOffFieldCount, h.fieldCount);
 }
 
 Header decodeHeader(const std::uint8_t* in)
@@ -26,6 +27,7 @@ Header decodeHeader(const std::uint8_t* in)
     h.nextId = get<std::int32_t>(in + kOffNextId);
     h.recordSize = get<std::int32_t>(in + kOffRecordSize);
     std::memcpy(h.verifier.data(), in + kOffVerifier, kVerifierArea);
+    h.fieldCount = get<std::int32_t>(in + kOffFieldCount);
     return h;
 }
 
@@ -33,53 +35,39 @@ void encodeDescriptor(const FieldInfo& f, std::uint8_t* out)
 {
     std::memset(out, 0, kDescriptorSize);
     std::memcpy(out, f.name.data(), std::min(f.name.size(), kMaxNameBytes));
-    put(out + 20, static_cast<std::int32_t>(f.type));
-    put(out + 24, f.offset);
-    put(out + 28, f.type == FieldType::Text ? f.width : 0);
+    put(out + kOffFieldType, static_cast<std::int32_t>(f.type));
+    put(out + kOffFieldOffset, f.offset);
+    put(out + kOffFieldWidth, f.type == FieldType::Text ? f.width : 0);
 }
 
-bool decodeDescriptor(const std::uint8_t* in, FieldInfo& out)
+DescriptorFault decodeDescriptor(const std::uint8_t* in, FieldInfo& out)
 {
+    using Kind = DescriptorFault::Kind;
     const auto* end = static_cast<const std::uint8_t*>(std::memchr(in, 0, kNameArea));
-    if (!end || end == in) return false;
-    const std::int32_t type = get<std::int32_t>(in + 20);
-    const std::int32_t offset = get<std::int32_t>(in + 24);
-    const std::int32_t width = get<std::int32_t>(in + 28);
-    if (!isValidFieldType(type) || offset < 0) return false;
+    if (!end) return {Kind::NameNotTerminated};
+    if (end == in) return {Kind::NameEmpty};
+    const std::int32_t type = get<std::int32_t>(in + kOffFieldType);
+    const std::int32_t offset = get<std::int32_t>(in + kOffFieldOffset);
+    const std::int32_t width = get<std::int32_t>(in + kOffFieldWidth);
+    if (!isValidFieldType(type)) return {Kind::TypeOutOfRange, type};
+    if (offset < 0) return {Kind::NegativeOffset, offset};
     out.name.assign(reinterpret_cast<const char*>(in), static_cast<std::size_t>(end - in));
     out.type = static_cast<FieldType>(type);
     out.offset = offset;
     if (out.type == FieldType::Text) {
-        if (width < 1 || width > kMaxTextWidth) return false;
+        if (width < 1 || width > kMaxTextWidth) return {Kind::TextWidthOutOfRange, width};
         out.width = width;
     } else {
         out.width = 0;
     }
     out.size = storedSize(out.type, out.width);
-    return true;
-}
-
-bool fieldsFitRecord(const std::vector<FieldInfo>& fields, std::int32_t recordSize)
-{
-    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-    spans.reserve(fields.size());
-    std::int64_t total = 4;
-    for (const FieldInfo& f : fields) {
-        if (f.offset < 4 || std::int64_t{f.offset} + f.size > recordSize) return false;
-        spans.emplace_back(f.offset, std::int64_t{f.offset} + f.size);
-        total += f.size;
-    }
-    if (total != recordSize) return false;
-    std::sort(spans.begin(), spans.end());
-    for (std::size_t i = 1; i < spans.size(); ++i)
-        if (spans[i].first < spans[i - 1].second) return false;
-    return true;
+    return {};
 }
 
 std::vector<FieldInfo> layoutFields(const std::vector<FieldDef>& defs, std::int32_t& recordSize)
 {
     std::vector<FieldInfo> fields;
-    std::int32_t offset = 4;
+    std::int32_t offset = kRecordIdSize;
     for (const FieldDef& d : defs) {
         FieldInfo f;
         f.name = d.name;
@@ -98,8 +86,8 @@ void encodeMemoHeader(const MemoHeader& h, std::uint8_t* out)
 {
     std::memset(out, 0, kBlockSize);
     std::memcpy(out, kMagicMemo, 4);
-    put(out + 4, h.version);
-    put(out + 8, h.created);
+    put(out + kOffMemoVersion, h.version);
+    put(out + kOffMemoCreated, h.created);
     put(out + kOffBlockCount, h.blockCount);
     put(out + kOffFreeCount, h.freeCount);
     put(out + kOffFirstFree, h.firstFree);
@@ -108,8 +96,8 @@ void encodeMemoHeader(const MemoHeader& h, std::uint8_t* out)
 bool decodeMemoHeader(const std::uint8_t* in, MemoHeader& out)
 {
     if (std::memcmp(in, kMagicMemo, 4) != 0) return false;
-    out.version = get<std::int32_t>(in + 4);
-    out.created = get<double>(in + 8);
+    out.version = get<std::int32_t>(in + kOffMemoVersion);
+    out.created = get<double>(in + kOffMemoCreated);
     out.blockCount = get<std::int32_t>(in + kOffBlockCount);
     out.freeCount = get<std::int32_t>(in + kOffFreeCount);
     out.firstFree = get<std::int32_t>(in + kOffFirstFree);

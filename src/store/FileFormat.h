@@ -20,8 +20,10 @@ inline constexpr char kMagicPlain[4] = {'W', 'E', 'D', 'B'};
 inline constexpr char kMagicCiphered[4] = {'W', 'C', 'D', 'B'};
 inline constexpr char kMagicMemo[4] = {'W', 'E', 'D', 'T'};
 inline constexpr std::int32_t kVersion = 0x10000;
+// The cipher's key schedule takes at most this many bytes, so no file carries a longer password.
+inline constexpr std::size_t kMaxPasswordBytes = 256;
 
-// Data file header.
+// Data file header: the header proper, then the field count, then the field descriptors.
 inline constexpr std::size_t kHeaderSize = 112;
 inline constexpr std::uint64_t kOffVersion = 4;
 inline constexpr std::uint64_t kOffCreated = 8;
@@ -33,12 +35,20 @@ inline constexpr std::size_t kVerifierArea = 36;
 inline constexpr std::uint64_t kOffFieldCount = 112;
 inline constexpr std::uint64_t kOffDescriptors = 116;
 inline constexpr std::size_t kDescriptorSize = 72;
+// Within a descriptor: the zero-terminated name, then the type code, offset and Text width.
 inline constexpr std::size_t kNameArea = 17;
 inline constexpr std::size_t kMaxNameBytes = 16;
+inline constexpr std::size_t kOffFieldType = 20;
+inline constexpr std::size_t kOffFieldOffset = 24;
+inline constexpr std::size_t kOffFieldWidth = 28;
+// Every record starts with its id; the fields follow it.
+inline constexpr std::int32_t kRecordIdSize = 4;
 
 // Memo file.
 inline constexpr std::size_t kBlockSize = 512;
 inline constexpr std::size_t kBlockData = 500;
+inline constexpr std::uint64_t kOffMemoVersion = 4;
+inline constexpr std::uint64_t kOffMemoCreated = 8;
 inline constexpr std::uint64_t kOffBlockCount = 16;
 inline constexpr std::uint64_t kOffFreeCount = 20;
 inline constexpr std::uint64_t kOffFirstFree = 24;
@@ -69,6 +79,7 @@ constexpr std::uint64_t dataStart(std::int32_t fieldCount)
     return kOffDescriptors + kDescriptorSize * static_cast<std::uint64_t>(fieldCount);
 }
 
+// The first kOffDescriptors bytes of a data file: the header proper and the field count.
 struct Header
 {
     std::array<char, 4> magic{};
@@ -78,10 +89,15 @@ struct Header
     std::int32_t nextId = 1;
     std::int32_t recordSize = 0;
     std::array<char, kVerifierArea> verifier{};
+    std::int32_t fieldCount = 0;
+
+    // Whether the magic is WCDB, the one of files with a password.
+    bool ciphered() const { return std::memcmp(magic.data(), kMagicCiphered, 4) == 0; }
+    std::uint64_t dataStart() const { return format::dataStart(fieldCount); }
 };
 
-void encodeHeader(const Header& h, std::uint8_t* out /* kHeaderSize bytes */);
-Header decodeHeader(const std::uint8_t* in /* kHeaderSize bytes */);
+void encodeHeader(const Header& h, std::uint8_t* out /* kOffDescriptors bytes */);
+Header decodeHeader(const std::uint8_t* in /* kOffDescriptors bytes */);
 
 // One field as the file describes it.
 struct FieldInfo
@@ -95,13 +111,28 @@ struct FieldInfo
 
 void encodeDescriptor(const FieldInfo& f, std::uint8_t* out /* kDescriptorSize bytes */);
 
-// Reads one descriptor; false when it cannot describe a field (no terminated, non-empty name,
-// a type outside 1 to 12, a negative offset, a Text width outside 1 to 1024).
-bool decodeDescriptor(const std::uint8_t* in, FieldInfo& out);
+// Why a descriptor cannot describe a field, with the stored value at fault: the type code, the
+// offset or the Text width (0 for the faults of the name).
+struct DescriptorFault
+{
+    enum class Kind
+    {
+        None,
+        NameNotTerminated, // no zero byte within kNameArea bytes
+        NameEmpty,
+        TypeOutOfRange, // not 1 to 12
+        NegativeOffset,
+        TextWidthOutOfRange, // not 1 to kMaxTextWidth
+    };
+    Kind kind = Kind::None;
+    std::int32_t value = 0;
 
-// Whether the fields tile the record exactly: each lies inside the record after the id, none
-// overlap, and together they fill it. A file whose descriptors break this is not trusted.
-bool fieldsFitRecord(const std::vector<FieldInfo>& fields, std::int32_t recordSize);
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+// Reads one descriptor (kDescriptorSize bytes). The rules are looked at in the order the fault
+// kinds are listed, and the first one broken is given back; out is of no use then.
+DescriptorFault decodeDescriptor(const std::uint8_t* in, FieldInfo& out);
 
 // The field table of a new file: offsets packed one after another from byte 4, no alignment.
 // (The definitions must already be valid.)

@@ -28,6 +28,9 @@ public:
     const std::string& fullPath() const { return m_fullPath; }
     const std::string& baseName() const { return m_baseName; }
     const std::string& alias() const { return m_alias; }
+    // The header and the field table as open read and checked them. The record count and next id
+    // are those of that moment (the count as open repaired it); changes move them on in the file.
+    const format::Header& header() const { return m_header; }
     const std::vector<format::FieldInfo>& fields() const { return m_fields; }
     std::int32_t recordSize() const { return m_recordSize; }
     std::uint64_t dataStart() const { return m_dataStart; }
@@ -104,8 +107,9 @@ private:
     OpenRepair m_repair;
     CipheredFile m_data;
     std::unique_ptr<MemoFile> m_memo;
+    format::Header m_header;
     std::vector<format::FieldInfo> m_fields;
-    std::int32_t m_version = format::kVersion;
+    // The header's record size and where the records start, at hand for record offsets.
     std::int32_t m_recordSize = 0;
     std::uint64_t m_dataStart = 0;
     std::int64_t m_current = 0;

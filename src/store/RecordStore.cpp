@@ -1,5 +1,6 @@
 #include "store/RecordStore.h"
 
+#include "store/DataHeader.h"
 #include "store/ErrorCode.h"
 #include "store/FileNames.h"
 #include "store/OleDate.h"
@@ -17,8 +18,6 @@ namespace {
 
 // recordCount waits this long for the header's count lock; every other lock fails at once.
 constexpr int kCountLockWaitMs = 2000;
-// The key schedule takes at most this many password bytes.
-constexpr std::size_t kMaxPasswordBytes = 256;
 // setPassword re-enciphers a file in steps of this many bytes.
 constexpr std::size_t kReencipherStep = 10240;
 
@@ -201,47 +200,35 @@ bool RecordStore::openFile(const std::string& fileName, const OpenOptions& optio
     // The header: magic and password first, then the counts and the field table.
     std::uint8_t head[kOffDescriptors];
     std::size_t got = 0;
-    if (rf.m_data.raw().readAt(0, head, sizeof head, &got) != 0 || got != sizeof head)
-        return fail(err::NotRecordFile);
-    const bool ciphered = std::memcmp(head, kMagicCiphered, 4) == 0;
-    if (!ciphered && std::memcmp(head, kMagicPlain, 4) != 0) return fail(err::NotRecordFile);
-    if (ciphered != !options.password.empty() || options.password.size() > kMaxPasswordBytes)
-        return fail(err::WrongPassword);
-    if (ciphered) {
-        rf.m_data.setPassword(options.password);
-        rf.m_data.cipher()->apply(0, head, sizeof head);
-        const std::string expected = passwordVerifier(options.password);
-        const std::string_view stored(reinterpret_cast<const char*>(head + kOffVerifier), expected.size());
-        if (!text::equalsIgnoreAsciiCase(stored, expected)) return fail(err::WrongPassword);
-    }
-    const Header h = decodeHeader(head);
-    if (h.recordSize <= 0 || h.count < 0 || h.nextId <= 0) return fail(err::NotRecordFile);
-    if (h.version > kVersion) return fail(err::VersionTooHigh);
-    const std::int32_t fieldCount = get<std::int32_t>(head + kOffFieldCount);
+    if (rf.m_data.raw().readAt(0, head, sizeof head, &got) != 0) return fail(err::NotRecordFile);
+    Header h;
+    if (const HeadFault fault = decodeHead(head, got, options.password, h); fault != HeadFault::None)
+        return fail(headRefusal(fault));
+    if (h.ciphered()) rf.m_data.setPassword(options.password);
+    if (const int rc = headerFlaws(h).refusal(); rc != 0) return fail(rc);
     std::uint64_t length = 0;
     if (const int rc = rf.m_data.size(&length); rc != 0) return fail(rc);
-    if (fieldCount <= 0 || dataStart(fieldCount) > length) return fail(err::NotRecordFile);
-
-    std::vector<std::uint8_t> table(kDescriptorSize * static_cast<std::size_t>(fieldCount));
-    if (rf.m_data.readExact(kOffDescriptors, table.data(), table.size(), err::NotRecordFile) != 0)
+    if (fieldCountFault(h, length) != FieldCountFault::None) return fail(err::NotRecordFile);
+    const auto read = [&](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        return rf.m_data.readExact(offset, out, n, err::NotRecordFile) == 0;
+    };
+    if (!readFieldTable(h, read, rf.m_fields, [](std::size_t, DescriptorFault fault) { return !fault; }) ||
+        !fieldsFitRecord(rf.m_fields, h.recordSize))
         return fail(err::NotRecordFile);
-    rf.m_fields.resize(static_cast<std::size_t>(fieldCount));
-    for (std::size_t i = 0; i < rf.m_fields.size(); ++i)
-        if (!decodeDescriptor(table.data() + i * kDescriptorSize, rf.m_fields[i]))
-            return fail(err::NotRecordFile);
-    if (!fieldsFitRecord(rf.m_fields, h.recordSize)) return fail(err::NotRecordFile);
-    rf.m_version = h.version;
+    rf.m_header = h;
     rf.m_recordSize = h.recordSize;
-    rf.m_dataStart = dataStart(fieldCount);
+    rf.m_dataStart = h.dataStart();
 
     // Size repair: the count follows the whole records present, and a torn or surplus tail goes.
     const std::uint64_t complete = (length - rf.m_dataStart) / static_cast<std::uint64_t>(h.recordSize);
     const std::uint64_t kept = std::min<std::uint64_t>(complete, static_cast<std::uint64_t>(h.count));
     if (complete < static_cast<std::uint64_t>(h.count) && rf.m_readOnly) return fail(err::FileSizeError);
     if (!rf.m_readOnly && length != rf.recordOffset(static_cast<std::int64_t>(kept))) {
-        if (kept != static_cast<std::uint64_t>(h.count))
+        if (kept != static_cast<std::uint64_t>(h.count)) {
             if (const int rc = rf.m_data.writeInt32(kOffCount, static_cast<std::int32_t>(kept)); rc != 0)
                 return fail(rc);
+            rf.m_header.count = static_cast<std::int32_t>(kept);
+        }
         if (const int rc = rf.m_data.truncate(rf.recordOffset(static_cast<std::int64_t>(kept))); rc != 0)
             return fail(rc);
         rf.m_repair.recordsBefore = h.count;

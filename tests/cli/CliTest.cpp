@@ -289,6 +289,33 @@ TEST_F(CliWithRunDir, DumpJsonIsOneValidObject)
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 
+// The header as the file holds it, with values a new file would not have: an older version the store
+// still reads, a creation time of its own and a next id past the records.
+TEST(Cli, DumpShowsTheHeaderTheFileHolds)
+{
+    TempDir dir;
+    const std::string path = makeSmallFile(dir);
+    damage(path, [](Bytes& b) {
+        setInt32(b, 4, 0xFFFF);
+        const double created = 36892.75; // 2001-01-01 18:00
+        std::memcpy(b.data() + 8, &created, 8);
+        setInt32(b, 20, 9);
+    });
+    const CliRun run = runCli({"dump", path});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("magic: WEDB\nversion: 0xFFFF\ncreated: 2001-01-01 18:00:00 (36892.75)\n"
+                           "record count: 3\nnext id: 9\nrecord size: 20\ndata start: 260\nfield count: 2\n"
+                           "password: no\n"),
+              std::string::npos)
+        << run.out;
+
+    const CliRun json = runCli({"dump", path, "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    for (const char* part : {"\"version\": 65535", "\"created\": \"2001-01-01 18:00:00\"",
+                             "\"createdDays\": 36892.75", "\"nextId\": 9", "\"dataStart\": 260"})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+}
+
 // One record holding a value of every field type, and a second record marked deleted.
 std::string makeEveryTypeFile(const TempDir& dir)
 {

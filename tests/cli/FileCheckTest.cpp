@@ -145,6 +145,9 @@ const DamageCase kDataFileCases[] = {
     {"TextWidthZero", [](Bytes& b) { setInt32(b, 116 + 28, 0); }, Severity::Error, "Text width 0"},
     {"Overlap", [](Bytes& b) { setInt32(b, kDescriptor2 + 24, 8); }, Severity::Error,
      "field 1 \"name\" and field 2 \"amount\" overlap at bytes 8 to 11"},
+    // Fields that start at one offset are taken in the order of their names.
+    {"SameOffset", [](Bytes& b) { setInt32(b, kDescriptor2 + 24, 4); }, Severity::Error,
+     "field 2 \"amount\" and field 1 \"name\" overlap at bytes 4 to 11"},
     {"OverTheId", [](Bytes& b) { setInt32(b, kDescriptor2 + 24, 0); }, Severity::Error,
      "lies over the record id"},
     {"PastTheRecord", [](Bytes& b) { setInt32(b, kDescriptor2 + 24, 16); }, Severity::Error,

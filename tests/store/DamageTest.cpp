@@ -5,6 +5,7 @@
 
 #include "common/TempDir.h"
 #include "store/ErrorCode.h"
+#include "store/FileCheck.h"
 #include "store/FileFormat.h"
 #include "store/RecordStore.h"
 #include "store/cipher/PageCipher.h"
@@ -89,11 +90,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using namespace format;
-
-// Where a field descriptor keeps its type, offset and width.
-constexpr std::size_t kDescType = 20;
-constexpr std::size_t kDescOffset = 24;
-constexpr std::size_t kDescWidth = 28;
 
 std::int32_t getInt(const Bytes& b, std::uint64_t at)
 {
@@ -239,7 +235,7 @@ public:
         case 1: { // a descriptor's type
             const std::int32_t f = static_cast<std::int32_t>(pick(fieldCount));
             const std::int32_t v = static_cast<std::int32_t>(pick(16)) - 1; // -1 to 14
-            putInt(data, descriptor(f) + kDescType, v);
+            putInt(data, descriptor(f) + kOffFieldType, v);
             return "type of field " + std::to_string(f) + "=" + std::to_string(v);
         }
         case 2: { // a descriptor's offset
@@ -255,13 +251,13 @@ public:
                                                5,
                                                interesting(l.fields[static_cast<std::size_t>(f)].offset)};
             const std::int32_t v = candidates[pick(std::size(candidates))];
-            putInt(data, descriptor(f) + kDescOffset, v);
+            putInt(data, descriptor(f) + kOffFieldOffset, v);
             return "offset of field " + std::to_string(f) + "=" + std::to_string(v);
         }
         case 3: { // a descriptor's width
             const std::int32_t f = static_cast<std::int32_t>(pick(fieldCount));
             const std::int32_t v = interesting(l.fields[static_cast<std::size_t>(f)].width);
-            putInt(data, descriptor(f) + kDescWidth, v);
+            putInt(data, descriptor(f) + kOffFieldWidth, v);
             return "width of field " + std::to_string(f) + "=" + std::to_string(v);
         }
         case 4: { // a descriptor's name: empty, unterminated, or another field's
@@ -719,12 +715,16 @@ TEST_P(DamageTest, MutatedFilesFailToOpenOrStayUsable)
         SCOPED_TRACE(g_case);
         saveImage(std::move(image), casePath, base.password);
 
+        // The check reads the file before open can repair it. Whatever open refuses, the check
+        // calls an error, so a file the check passes always opens.
+        const auto findings = FileCheck(casePath, base.password).run();
         RecordStore store([](const FatalError& e) { ADD_FAILURE() << "fatal error: " << e.message(); });
         if (store.open(casePath, base.password)) {
             ++opened;
             exercise(store);
         } else {
             EXPECT_LT(store.lastError(), 0);
+            EXPECT_TRUE(FileCheck::hasErrors(findings)) << "open failed with " << store.lastError();
         }
         if (HasFailure()) break; // the first failing case is enough to debug
     }
@@ -757,17 +757,17 @@ TEST(DamageFieldTable, FieldsThatDoNotTileTheRecordAreRejected)
         std::vector<std::pair<std::uint64_t, std::int32_t>> writes;
     };
     const Case cases[] = {
-        {"second field on the first", {{descriptor(1, kDescOffset), 4}}},
-        {"second field half over the first", {{descriptor(1, kDescOffset), 6}}},
-        {"first field over the id", {{descriptor(0, kDescOffset), 0}}},
-        {"first field partly over the id", {{descriptor(0, kDescOffset), 2}}},
-        {"gap before the last field", {{kOffRecordSize, 17}, {descriptor(2, kDescOffset), 13}}},
+        {"second field on the first", {{descriptor(1, kOffFieldOffset), 4}}},
+        {"second field half over the first", {{descriptor(1, kOffFieldOffset), 6}}},
+        {"first field over the id", {{descriptor(0, kOffFieldOffset), 0}}},
+        {"first field partly over the id", {{descriptor(0, kOffFieldOffset), 2}}},
+        {"gap before the last field", {{kOffRecordSize, 17}, {descriptor(2, kOffFieldOffset), 13}}},
         {"gap at the end of the record", {{kOffRecordSize, 20}}},
-        {"last field one byte past the record", {{descriptor(2, kDescOffset), 13}}},
-        {"last field far past the record", {{descriptor(2, kDescOffset), INT32_MAX - 1}}},
+        {"last field one byte past the record", {{descriptor(2, kOffFieldOffset), 13}}},
+        {"last field far past the record", {{descriptor(2, kOffFieldOffset), INT32_MAX - 1}}},
         {"record too short for the fields", {{kOffRecordSize, 12}}},
         {"wider type in the last place",
-         {{descriptor(2, kDescType), static_cast<std::int32_t>(FieldType::Long)}}},
+         {{descriptor(2, kOffFieldType), static_cast<std::int32_t>(FieldType::Long)}}},
     };
     for (const char* password : {"", "key-3"}) {
         {

@@ -488,6 +488,7 @@ TEST_F(RecordStoreTest, TornFilesAreRepairedWhenOpenedForWriting)
     EXPECT_EQ(store.lastError(), err::FileSizeError);
     ASSERT_TRUE(store.open(path));
     EXPECT_EQ(store.recordCount(), 3);
+    EXPECT_EQ(store.current()->header().count, 3); // the header as open left it
     EXPECT_EQ(std::filesystem::file_size(path), start + 3 * size);
     ASSERT_TRUE(store.addRecord({9, "y"}));
     ASSERT_TRUE(store.goTo(4));
