@@ -1,5 +1,5 @@
 #include "CliRun.h"
-#include "SampleFiles.h"
+#include "common/SampleFiles.h"
 
 #include "data/DataFiles.h"
 #include "store/ErrorCode.h"

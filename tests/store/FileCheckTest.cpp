@@ -1,4 +1,4 @@
-#include "SampleFiles.h"
+#include "common/SampleFiles.h"
 
 #include "store/FileCheck.h"
 #include "store/FileNames.h"
