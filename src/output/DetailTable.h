@@ -50,7 +50,7 @@ private:
 };
 
 // The widths in pixels the main window gives the entry list's columns at first.
-inline constexpr std::array<int, 7> kEntryColumnPixels = {100, 65, 40, 130, 120, 100, 400};
+inline constexpr std::array<int, ledger::kColumnCount> kEntryColumnPixels = {100, 65, 40, 130, 120, 100, 400};
 
 // The entry list's seven column titles (GBK), as the list shows them.
 std::vector<std::string> entryColumnTitles();

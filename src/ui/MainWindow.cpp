@@ -81,9 +81,8 @@ void MainWindow::buildList()
     m_list->verticalHeader()->setDefaultSectionSize(20);
     m_list->setShowGrid(true);
     m_list->setWordWrap(false);
-    const int widths[ledger::kColumnCount] = {100, 65, 40, 130, 120, 100, 400};
     for (int c = 0; c < ledger::kColumnCount; ++c)
-        m_list->setColumnWidth(c, widths[c]);
+        m_list->setColumnWidth(c, output::kEntryColumnPixels[static_cast<std::size_t>(c)]);
     m_list->horizontalHeader()->setHighlightSections(false);
     m_list->horizontalHeader()->setSectionsClickable(true);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
