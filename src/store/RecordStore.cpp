@@ -287,6 +287,15 @@ bool RecordStore::select(std::string_view name)
     return succeed();
 }
 
+bool RecordStore::select(const RecordFile* file)
+{
+    const auto open =
+        std::find_if(m_files.begin(), m_files.end(), [file](const auto& f) { return f.get() == file; });
+    if (file == nullptr || open == m_files.end()) return fail(err::NotOpenByName);
+    m_current = open->get();
+    return succeed();
+}
+
 // ---- position ----------------------------------------------------------------------------------
 
 std::int32_t RecordStore::recordCount()

@@ -69,6 +69,9 @@ public:
     bool open(const std::string& fileName, std::string_view password);
     void close(std::string_view name = {});
     bool select(std::string_view name);
+    // Makes this file current again, the very file even when another open file has the same
+    // name; NotOpenByName when it is no longer open.
+    bool select(const RecordFile* file);
 
     std::int32_t recordCount();
     bool goTo(std::int64_t number);

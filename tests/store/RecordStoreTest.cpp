@@ -176,10 +176,16 @@ TEST_F(RecordStoreTest, SelectAndCloseFindFilesByAliasBaseNameAndPath)
     RecordFile* alias = store.current();
     EXPECT_TRUE(store.select("save1"));
     EXPECT_EQ(store.current(), alias);
+    // A file named by itself is that file, though a later one answers to the same name.
+    EXPECT_TRUE(store.select(save1));
+    EXPECT_EQ(store.current(), save1);
 
     // Closing a file before the current one keeps the current; closing the current leaves none.
     EXPECT_TRUE(store.select(later->fullPath()));
     store.close(save1->fullPath());
+    EXPECT_EQ(store.current(), later);
+    EXPECT_FALSE(store.select(save1)); // closed meanwhile
+    EXPECT_EQ(store.lastError(), err::NotOpenByName);
     EXPECT_EQ(store.current(), later);
     store.close("no such file");
     EXPECT_EQ(store.openFiles().size(), 2u);
