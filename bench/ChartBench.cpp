@@ -94,7 +94,7 @@ void yearlyChart(benchmark::State& state, const BenchFiles& files)
     if (!openEntryFile(state, store, files)) return;
     double expense = 0;
     for (int year = kFirstYear; year <= kLastYear; ++year)
-        expense += sumOf(stats::yearlyTotals(store, year).expense);
+        expense += sumOf(stats::yearlyTotals(store, data::DataFile::Entry, year).expense);
     const double expected = files.totals("big").expense;
     if (!checkFatal(state)) return;
     if (std::abs(expense - expected) > 1e-6 * std::abs(expected)) {
@@ -102,7 +102,7 @@ void yearlyChart(benchmark::State& state, const BenchFiles& files)
         return;
     }
     for (auto _ : state) {
-        const stats::YearlyTotals totals = stats::yearlyTotals(store, kChartYear);
+        const stats::YearlyTotals totals = stats::yearlyTotals(store, data::DataFile::Entry, kChartYear);
         benchmark::DoNotOptimize(totals);
         if (!checkFatal(state)) break;
         if (!(sumOf(totals.income) > 0) || !(sumOf(totals.expense) > 0)) {

@@ -179,7 +179,7 @@ void coreView(benchmark::State& state, const BenchFiles& files)
         state.PauseTiming();
         list.clear();
         state.ResumeTiming();
-        stats::ViewResult view = stats::runView(store, stats::Period::All, today());
+        stats::ViewResult view = stats::runView(store, data::DataFile::Entry, stats::Period::All, today());
         list.fill(std::move(view.rows));
         benchmark::DoNotOptimize(list.rows().data());
         if (!checkFatal(state)) break;
@@ -204,7 +204,7 @@ void qtView(benchmark::State& state, const BenchFiles& files)
         shown.list().clear();
         const int paintsBefore = shown.paints();
         state.ResumeTiming();
-        stats::ViewResult view = stats::runView(store, stats::Period::All, today());
+        stats::ViewResult view = stats::runView(store, data::DataFile::Entry, stats::Period::All, today());
         shown.list().fill(std::move(view.rows));
         QCoreApplication::processEvents();
         if (!checkFatal(state)) break;
@@ -266,7 +266,7 @@ void viewPeakMemory(benchmark::State& state, const BenchFiles& files)
         bench::heap::resetPeak();
         const std::size_t before = bench::heap::currentBytes();
 
-        stats::ViewResult view = stats::runView(store, stats::Period::All, today());
+        stats::ViewResult view = stats::runView(store, data::DataFile::Entry, stats::Period::All, today());
         shown.list().fill(std::move(view.rows));
         QCoreApplication::processEvents();
 

@@ -2,6 +2,7 @@
 
 #include "data/DataFiles.h"
 #include "data/Schema.h"
+#include "data/UseFile.h"
 #include "store/ErrorCode.h"
 #include "text/GbkCodec.h"
 
@@ -16,11 +17,6 @@ const std::string kSuperPassword = "vetra";
 
 } // namespace
 
-bool Accounts::openUserFile()
-{
-    return data::openDataFile(m_store, m_runDir, DataFile::User);
-}
-
 void Accounts::closeUserFile()
 {
     m_store.close(data::selectName(DataFile::User));
@@ -30,7 +26,8 @@ bool Accounts::createAdministrator(const std::string& account, const std::string
                                    const std::string& confirm)
 {
     // Without the user file the checks below would read the entry file instead: stop here.
-    if (!openUserFile()) {
+    const data::UseFile user(m_store, m_runDir, DataFile::User);
+    if (!user) {
         m_prompter.error("打开用户数据库失败: " + std::string(store::errorMessage(m_store.lastError())),
                          "错误:");
         return false;
@@ -61,7 +58,8 @@ Accounts::PasswordChange Accounts::changePassword(const Session& session, const 
         m_prompter.inform("没有输入原始密码! ", "提示");
         return PasswordChange::OldPasswordMissing;
     }
-    if (!openUserFile()) {
+    const data::UseFile user(m_store, m_runDir, DataFile::User);
+    if (!user) {
         m_prompter.plain("840959684609492893");
         return PasswordChange::Refused;
     }

@@ -11,7 +11,8 @@ namespace lumo::app {
 
 // Changes to the accounts of the user file after sign-in, and the privilege sign-in that unlocks
 // restoring. Texts are GBK, exactly as typed: nothing is trimmed, and the store cuts texts longer
-// than the 20-byte fields.
+// than the 20-byte fields. The user file is opened and closed again by each change; the file
+// current before (the entry file, in the running program) is current again afterwards.
 class Accounts
 {
 public:
@@ -40,7 +41,6 @@ public:
     bool privilegeSignIn(const std::string& account, const std::string& password);
 
 private:
-    bool openUserFile();
     void closeUserFile();
 
     store::RecordStore& m_store;

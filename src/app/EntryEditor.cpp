@@ -2,6 +2,7 @@
 
 #include "data/DataFiles.h"
 #include "data/Schema.h"
+#include "data/UseFile.h"
 #include "ledger/AmountText.h"
 #include "ledger/EntryRecord.h"
 #include "store/ErrorCode.h"
@@ -31,41 +32,43 @@ bool EntryEditor::openLookups(Lookups* out)
 {
     *out = {};
     // The people are only read: the party file is closed again at once.
-    if (data::openDataFile(m_store, m_runDir, DataFile::Party)) {
-        out->people = data::textColumn(m_store, data::field::partyName());
-        m_store.close(data::selectName(DataFile::Party));
+    {
+        const data::UseFile party(m_store, m_runDir, DataFile::Party);
+        if (party) {
+            out->people = data::textColumn(m_store, DataFile::Party, data::field::partyName());
+            m_store.close(data::selectName(DataFile::Party));
+        }
     }
-    // The main window makes both files at start-up; one deleted since is made again, empty.
     if (!m_categoryOpen) {
-        m_categoryOpen = data::createIfMissing(m_store, m_runDir, DataFile::Category) &&
-                         data::openDataFile(m_store, m_runDir, DataFile::Category);
+        m_categoryOpen = openLookupFile(DataFile::Category);
         m_categoryError = m_categoryOpen ? 0 : m_store.lastError();
     }
-    if (m_categoryOpen && m_store.select(data::selectName(DataFile::Category)))
-        out->categories = data::textColumn(m_store, data::field::category());
+    if (m_categoryOpen)
+        out->categories = data::textColumn(m_store, DataFile::Category, data::field::category());
     if (!m_counterpartyOpen) {
-        m_counterpartyOpen = data::createIfMissing(m_store, m_runDir, DataFile::Counterparty) &&
-                             data::openDataFile(m_store, m_runDir, DataFile::Counterparty);
+        m_counterpartyOpen = openLookupFile(DataFile::Counterparty);
         m_counterpartyError = m_counterpartyOpen ? 0 : m_store.lastError();
     }
-    if (m_counterpartyOpen && m_store.select(data::selectName(DataFile::Counterparty)))
-        out->counterparties = data::textColumn(m_store, data::field::counterparty());
-    selectEntryFile();
+    if (m_counterpartyOpen)
+        out->counterparties = data::textColumn(m_store, DataFile::Counterparty, data::field::counterparty());
     return m_categoryOpen && m_counterpartyOpen;
+}
+
+bool EntryEditor::openLookupFile(DataFile file)
+{
+    // The main window makes both files at start-up; one deleted since is made again, empty.
+    if (!data::createIfMissing(m_store, m_runDir, file)) return false;
+    const data::UseFile opened(m_store, m_runDir, file);
+    return opened.ok();
 }
 
 void EntryEditor::closeLookups()
 {
-    // Only files this editor opened are closed, so that no other window loses them.
+    // Only files this editor opened are closed, so that no other window loses them. Neither is
+    // ever left current, so the current file stays as it is.
     if (m_categoryOpen) m_store.close(data::selectName(DataFile::Category));
     if (m_counterpartyOpen) m_store.close(data::selectName(DataFile::Counterparty));
     m_categoryOpen = m_counterpartyOpen = false;
-    selectEntryFile();
-}
-
-bool EntryEditor::selectEntryFile()
-{
-    return m_store.select(data::selectName(DataFile::Entry));
 }
 
 std::optional<std::string> EntryEditor::keepLookupValue(DataFile file, bool open, int openError,
@@ -76,7 +79,8 @@ std::optional<std::string> EntryEditor::keepLookupValue(DataFile file, bool open
     int error = openError;
     // Without the file selected, the search and the add would work on whatever file is current.
     if (open) {
-        if (m_store.select(data::selectName(file))) {
+        const data::UseFile lookup(m_store, file);
+        if (lookup) {
             m_store.goFirst();
             if (m_patient.find([&] { return m_store.readField(field).text() == value; })) return std::nullopt;
             if (m_patient.addRecord({value})) return value;
@@ -160,7 +164,8 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
     AddResult result;
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // Writing while another file is current would put the entry into that file.
-    if (!selectEntryFile() || !m_patient.addRecord(entryValues(form))) {
+    const data::UseFile entry(m_store, DataFile::Entry);
+    if (!entry || !m_patient.addRecord(entryValues(form))) {
         m_prompter.error("添加失败", "错误");
         return std::nullopt;
     }
@@ -191,7 +196,8 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // The row's record number is where the entry is looked for first; the id decides.
     bool written = false;
-    if (selectEntryFile()) {
+    const data::UseFile entry(m_store, DataFile::Entry);
+    if (entry) {
         if (row.rowData >= 1 && row.rowData <= m_patient.recordCount()) m_patient.goTo(row.rowData);
         std::vector<store::Value> values = entryValues(form);
         // An amount left as the row shows it keeps the stored number: the text has two decimals,

@@ -31,11 +31,11 @@ public:
     EntryEditor& operator=(const EntryEditor&) = delete;
 
     // Reads the people (the party file is opened and closed again), opens the category and
-    // counterparty files and reads them; they stay open until closeLookups. The entry file is
-    // current afterwards. False when either lookup file could not be opened (their lists are then
-    // empty and nothing new is stored in them).
+    // counterparty files and reads them; they stay open until closeLookups. The file current
+    // before, the entry file, is current afterwards. False when either lookup file could not be
+    // opened (their lists are then empty and nothing new is stored in them).
     bool openLookups(Lookups* out);
-    // Closes the lookup files this editor opened and makes the entry file current.
+    // Closes the lookup files this editor opened.
     void closeLookups();
 
     // The category and counterparty texts that were new to their files: the windows append them
@@ -97,9 +97,11 @@ private:
     void reportNotKept(const NewLookups& added);
     NewLookups storeLookups(const std::string& category, const std::string& counterparty);
     std::vector<store::Value> entryValues(const EntryForm& form) const;
-    // The list row of the entry with this record id, with its record number.
+    // The list row of the entry with this record id, with its record number; the entry file is
+    // current.
     ledger::EntryRow rowOf(std::int32_t id);
-    bool selectEntryFile();
+    // Makes the lookup file when it is missing and opens it, leaving the current file as it was.
+    bool openLookupFile(data::DataFile file);
 
     store::RecordStore& m_store;
 

@@ -2,6 +2,7 @@
 
 #include "data/DataFiles.h"
 #include "data/Schema.h"
+#include "data/UseFile.h"
 #include "store/PlatformFile.h"
 
 namespace lumo::app {
@@ -10,12 +11,15 @@ using data::DataFile;
 
 namespace {
 
+// Opens the lookup file, reads the field and closes the file again; the file current before, the
+// entry file, is current again afterwards.
 std::vector<std::string> readLookup(store::RecordStore& store, const std::string& runDir, DataFile file,
                                     const std::string& field)
 {
     std::vector<std::string> values;
-    if (!data::openDataFile(store, runDir, file)) return values;
-    values = data::textColumn(store, field);
+    const data::UseFile lookup(store, runDir, file);
+    if (!lookup) return values;
+    values = data::textColumn(store, file, field);
     store.close(data::selectName(file));
     return values;
 }
@@ -40,13 +44,7 @@ bool MainFiles::prepare(Lookups* lookups)
     data::createIfMissing(m_store, m_runDir, DataFile::Counterparty);
     lookups->counterparties =
         readLookup(m_store, m_runDir, DataFile::Counterparty, data::field::counterparty());
-    selectEntryFile();
     return true;
-}
-
-void MainFiles::selectEntryFile()
-{
-    m_store.select(data::selectName(DataFile::Entry));
 }
 
 bool MainFiles::partyFileExists() const

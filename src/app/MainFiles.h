@@ -32,9 +32,6 @@ public:
     // shown).
     bool prepare(Lookups* lookups);
 
-    // Makes the entry file the current file again.
-    void selectEntryFile();
-
     // Whether the party file exists (the main window asks for people while it does not).
     bool partyFileExists() const;
 

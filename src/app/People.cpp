@@ -14,11 +14,12 @@ bool People::open()
         m_prompter.error("创建数据库失败, 未知错误!", "错误:");
         return false;
     }
-    if (!data::openDataFile(m_store, m_runDir, DataFile::Party)) {
+    m_party.emplace(m_store, m_runDir, DataFile::Party);
+    if (!*m_party) {
+        m_party.reset();
         m_prompter.error("打开数据库失败, 未知错误!", "错误:");
         return false;
     }
-    m_open = true;
     return true;
 }
 
@@ -26,22 +27,15 @@ void People::close()
 {
     // Only the one that opened the file closes it: a second settings window opened over the first
     // must not take the file away from under the first.
-    if (m_open) m_store.close(data::selectName(DataFile::Party));
-    m_open = false;
-    m_store.select(data::selectName(DataFile::Entry));
-}
-
-bool People::makeCurrent()
-{
-    // Another window may have made another file current meanwhile (a second settings window makes
-    // the entry file current when it closes).
-    return m_open && m_store.select(data::selectName(DataFile::Party));
+    if (m_party) m_store.close(data::selectName(DataFile::Party));
+    m_party.reset();
 }
 
 std::vector<std::string> People::names()
 {
     std::vector<std::string> all;
-    if (!makeCurrent()) return all;
+    const data::UseFile party(m_store, DataFile::Party);
+    if (!m_party || !party) return all;
     const std::int32_t count = m_patient.recordCount();
     for (std::int32_t i = 1; i <= count; ++i) {
         m_patient.goTo(i);
@@ -53,7 +47,8 @@ std::vector<std::string> People::names()
 std::optional<std::string> People::show(const std::string& name)
 {
     m_shown = false;
-    if (!makeCurrent()) return std::nullopt;
+    const data::UseFile party(m_store, DataFile::Party);
+    if (!m_party || !party) return std::nullopt;
     m_store.goFirst();
     if (!m_patient.find([&] { return m_store.readField(data::field::partyName()).text() == name; }))
         return std::nullopt;
@@ -63,7 +58,8 @@ std::optional<std::string> People::show(const std::string& name)
 
 std::optional<std::string> People::add(const std::string& typedName, const std::string& gender)
 {
-    if (!makeCurrent()) return std::nullopt;
+    const data::UseFile party(m_store, DataFile::Party);
+    if (!m_party || !party) return std::nullopt;
     // A name of blanks only is no name: it would be stored empty.
     const std::string name = text::removeBlanks(typedName);
     if (name.empty()) {
@@ -85,7 +81,8 @@ std::optional<std::string> People::add(const std::string& typedName, const std::
 
 bool People::removeShown()
 {
-    if (!makeCurrent()) return false;
+    const data::UseFile party(m_store, DataFile::Party);
+    if (!m_party || !party) return false;
     if (m_prompter.show("确定要删除吗? ", "询问", data::MessageIcon::Question,
                         data::MessageButtons::OkCancel) != data::Answer::Ok)
         return false;

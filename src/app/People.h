@@ -2,6 +2,7 @@
 
 #include "data/Patience.h"
 #include "data/Prompter.h"
+#include "data/UseFile.h"
 #include "store/RecordStore.h"
 
 #include <optional>
@@ -11,7 +12,9 @@
 namespace lumo::app {
 
 // The people whose money is recorded, in the party file. While the settings window is shown the
-// party file is open and current; its current record is the person on show. Names are GBK.
+// party file is open and current; its current record is the person on show. Every call works on
+// that file whichever file another window made current meanwhile, and leaves current the file it
+// found. Names are GBK.
 class People
 {
 public:
@@ -20,12 +23,13 @@ public:
     {
     }
 
-    // Makes the party file when it is missing and opens it. False (the message shown) when it can
-    // be neither made nor opened.
+    // Makes the party file when it is missing and opens it; it becomes current. False (the message
+    // shown) when it can be neither made nor opened.
     bool open();
-    // Closes the party file, if this object opened it, and makes the entry file current again.
+    // Closes the party file, if this object opened it, and makes the file current before open
+    // (the entry file, in the running program) current again.
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return m_party.has_value(); }
 
     // Every person's name, in record order.
     std::vector<std::string> names();
@@ -42,14 +46,14 @@ public:
     bool removeShown();
 
 private:
-    bool makeCurrent();
-
     store::RecordStore& m_store;
 
     data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
     data::Prompter& m_prompter;
-    bool m_open = false;
+    // While the file is open: it was opened by this object, and the file current before comes
+    // back when it is closed.
+    std::optional<data::UseFile> m_party;
     // Whether the last show found its person: only then is the current record that person's.
     bool m_shown = false;
 };

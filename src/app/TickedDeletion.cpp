@@ -1,6 +1,7 @@
 #include "app/TickedDeletion.h"
 
 #include "data/DataFiles.h"
+#include "data/UseFile.h"
 #include "store/ErrorCode.h"
 
 namespace lumo::app {
@@ -24,8 +25,8 @@ TickedDeletion::Result TickedDeletion::run(ledger::ListState& state)
         if (row.checked) ids.push_back(row.recordId);
     std::vector<std::int32_t> gone, removed;
     int failure = 0;
-    const bool done = m_store.select(data::selectName(data::DataFile::Entry)) &&
-                      m_patient.deleteRecordsWithIds(ids, &gone, &removed);
+    const data::UseFile entry(m_store, data::DataFile::Entry);
+    const bool done = entry && m_patient.deleteRecordsWithIds(ids, &gone, &removed);
     if (!done) failure = m_store.lastError() != 0 ? m_store.lastError() : store::err::Unknown;
     // Without ids gone the ticked rows' entries are exactly the records removed.
     state.removeTicked(done && gone.empty());

@@ -36,7 +36,7 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    stats::ViewResult all = stats::runView(store, stats::Period::All, 0);
+    stats::ViewResult all = stats::runView(store, data::DataFile::Entry, stats::Period::All, 0);
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
     ledger::ListState state;
     state.showView(std::move(all.rows), {});

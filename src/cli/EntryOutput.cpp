@@ -265,9 +265,10 @@ std::optional<int> listSelection(const Command& self, const std::vector<std::str
     if (selection.query) {
         if (const auto refusal = stats::checkQueryDates(*selection.query))
             return failure(self, refusal->title + " " + refusal->text);
-        result = stats::runQuery(store, *selection.query);
+        result = stats::runQuery(store, data::DataFile::Entry, *selection.query);
     } else {
-        result = stats::runView(store, selection.view.period, selection.view.clock->now());
+        result =
+            stats::runView(store, data::DataFile::Entry, selection.view.period, selection.view.clock->now());
     }
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
     out.state.showView(std::move(result.rows),

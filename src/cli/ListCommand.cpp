@@ -61,11 +61,11 @@ int runList(const Command& self, const std::vector<std::string>& args)
     if (!ledger::EntryFields::of(*store.current()))
         return failure(self, path + ": the file lacks the fields of an entry file");
 
-    stats::ViewResult result = stats::runView(store, view.period, view.clock->now());
+    stats::ViewResult result = stats::runView(store, data::DataFile::Entry, view.period, view.clock->now());
     if (store.lastError() != 0) return storeFailure();
     ledger::ListState state;
     state.showView(std::move(result.rows), stats::periodCaption(view.period));
-    state.setStatus(ledger::StatusTotals::of(store));
+    state.setStatus(ledger::StatusTotals::of(store, data::DataFile::Entry));
     if (store.lastError() != 0) return storeFailure();
     if (column) state.list().sort(*column, a.has("--asc"));
 

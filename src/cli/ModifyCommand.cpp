@@ -44,7 +44,7 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
 
     // The row the window would show for that record, from a view of every entry.
-    stats::ViewResult all = stats::runView(store, stats::Period::All, 0);
+    stats::ViewResult all = stats::runView(store, data::DataFile::Entry, stats::Period::All, 0);
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
     const ledger::EntryRow* row = nullptr;
     for (const ledger::EntryRow& r : all.rows)

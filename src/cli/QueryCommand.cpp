@@ -36,11 +36,11 @@ int runQueryCommand(const Command& self, const std::vector<std::string>& args)
     const auto storeFailure = [&] {
         return failure(self, std::string(store::errorMessage(store.lastError())));
     };
-    stats::ViewResult result = stats::runQuery(store, conditions);
+    stats::ViewResult result = stats::runQuery(store, data::DataFile::Entry, conditions);
     if (store.lastError() != 0) return storeFailure();
     ledger::ListState state;
     state.showView(std::move(result.rows), stats::queryCaption());
-    state.setStatus(ledger::StatusTotals::of(store));
+    state.setStatus(ledger::StatusTotals::of(store, data::DataFile::Entry));
     if (store.lastError() != 0) return storeFailure();
     printListing("query", state, a.has("--json"));
     return kExitOk;

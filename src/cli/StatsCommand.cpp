@@ -92,7 +92,7 @@ int runStats(const Command& self, const std::vector<std::string>& args)
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    const stats::YearlyTotals totals = stats::yearlyTotals(store, *year);
+    const stats::YearlyTotals totals = stats::yearlyTotals(store, data::DataFile::Entry, *year);
     if (store.lastError() != 0)
         return failure(self, data::dataFilePath(*dir, data::DataFile::Entry) + ": " +
                                  std::string(store::errorMessage(store.lastError())));

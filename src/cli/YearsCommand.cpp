@@ -25,7 +25,7 @@ int runYears(const Command& self, const std::vector<std::string>& args)
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    const std::vector<int> years = stats::entryYears(store);
+    const std::vector<int> years = stats::entryYears(store, data::DataFile::Entry);
     if (store.lastError() != 0)
         return failure(self, data::dataFilePath(*dir, data::DataFile::Entry) + ": " +
                                  std::string(store::errorMessage(store.lastError())));

@@ -2,6 +2,7 @@
 
 #include "data/Patience.h"
 #include "data/Schema.h"
+#include "data/UseFile.h"
 #include "store/ErrorCode.h"
 #include "store/NewFile.h"
 #include "store/PlatformFile.h"
@@ -104,10 +105,12 @@ bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataF
     return rc == 0;
 }
 
-std::vector<std::string> textColumn(store::RecordStore& store, const std::string& field)
+std::vector<std::string> textColumn(store::RecordStore& store, DataFile file, const std::string& field)
 {
     std::vector<std::string> values;
-    const int index = store.current() ? store.current()->fieldIndex(field) : -1;
+    const UseFile use(store, file);
+    if (!use) return values;
+    const int index = store.current()->fieldIndex(field);
     if (index < 0) return values;
     PatientStore(store).scan([&](const store::RecordView& r) {
         values.push_back(r.field(index + 1).text());

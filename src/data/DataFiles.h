@@ -41,9 +41,10 @@ bool makeDataFolder(const std::string& runDir);
 // store's current file afterwards is the one current before.
 bool createIfMissing(store::RecordStore& store, const std::string& runDir, DataFile file);
 
-// Every value of a text field of the current file, in record order, read with one scan; nothing
-// when the file has no such field.
-std::vector<std::string> textColumn(store::RecordStore& store, const std::string& field);
+// Every value of a text field of the data file, which must be open, in record order, read with
+// one scan; nothing when the file is not open or has no such field. The current file is left as
+// it was.
+std::vector<std::string> textColumn(store::RecordStore& store, DataFile file, const std::string& field);
 
 // Whether the data file's path, links followed, stays inside the data folder.
 bool insideDataFolder(const std::string& runDir, DataFile file);

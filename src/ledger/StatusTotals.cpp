@@ -1,16 +1,18 @@
 #include "ledger/StatusTotals.h"
 
 #include "data/Patience.h"
+#include "data/UseFile.h"
 #include "ledger/AmountText.h"
 #include "ledger/EntryRecord.h"
 #include "text/GbkCodec.h"
 
 namespace lumo::ledger {
 
-StatusTotals StatusTotals::of(store::RecordStore& store)
+StatusTotals StatusTotals::of(store::RecordStore& store, data::DataFile file)
 {
     StatusTotals result;
-    const auto fields = store.current() ? EntryFields::of(*store.current()) : std::nullopt;
+    const data::UseFile use(store, file);
+    const auto fields = use ? EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return result;
     data::PatientStore(store).scan([&](const store::RecordView& r) {
         ++result.count;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataFiles.h"
 #include "ledger/Totals.h"
 #include "store/RecordStore.h"
 
@@ -16,8 +17,9 @@ struct StatusTotals
 
     bool operator==(const StatusTotals&) const = default;
 
-    // One scan of the current file, the entry file.
-    static StatusTotals of(store::RecordStore& store);
+    // One scan of the data file, the entry file; all zero when it is not open or not an entry
+    // file. The current file is left as it was.
+    static StatusTotals of(store::RecordStore& store, data::DataFile file);
 
     // The texts of the first five status bar panels (UTF-8): the signed-in account (GBK) and the
     // count and totals, each after its caption.

@@ -36,14 +36,16 @@ bool PeriodFilter::accepts(double entryDays) const
     return d.year > m_year || (d.year == m_year && d.month >= m_month);
 }
 
-ViewResult runView(store::RecordStore& store, Period period, double today)
+ViewResult runView(store::RecordStore& store, data::DataFile file, Period period, double today)
 {
+    const data::UseFile use(store, file);
+    if (!use) return {};
     const PeriodFilter filter(period, today);
     // Every entry is listed in the view of all.
     const std::size_t expected =
         period == Period::All ? static_cast<std::size_t>(data::PatientStore(store).recordCount()) : 0;
     return collectEntries(
-        store,
+        store, file,
         [&](const store::RecordView& r, const ledger::EntryFields& fields) {
             return filter.accepts(r.field(fields.date).toDouble());
         },

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/DataFiles.h"
 #include "data/Patience.h"
+#include "data/UseFile.h"
 #include "ledger/EntryRecord.h"
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
@@ -41,14 +43,16 @@ struct ViewResult
     std::vector<ledger::EntryRow> rows;
 };
 
-// The entries of the current file that `accepts(record, fields)` takes, as list rows in record
-// order, in one scan; room for `expected` rows is made first. Nothing when the
-// current file is not an entry file.
+// The entries of the data file that `accepts(record, fields)` takes, as list rows in record order,
+// in one scan; room for `expected` rows is made first. Nothing when the file is not open or not an
+// entry file. The current file is left as it was.
 template <typename Accepts>
-ViewResult collectEntries(store::RecordStore& store, Accepts&& accepts, std::size_t expected = 0)
+ViewResult collectEntries(store::RecordStore& store, data::DataFile file, Accepts&& accepts,
+                          std::size_t expected = 0)
 {
     ViewResult result;
-    const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
+    const data::UseFile use(store, file);
+    const auto fields = use ? ledger::EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return result;
     result.rows.reserve(expected);
     data::PatientStore(store).scan([&](const store::RecordView& r) {
@@ -60,7 +64,7 @@ ViewResult collectEntries(store::RecordStore& store, Accepts&& accepts, std::siz
     return result;
 }
 
-// One pass over the entry file, the current file.
-ViewResult runView(store::RecordStore& store, Period period, double today);
+// One pass over the data file, the entry file: its entries in the period, seen from today.
+ViewResult runView(store::RecordStore& store, data::DataFile file, Period period, double today);
 
 } // namespace lumo::stats

@@ -51,8 +51,8 @@ bool queryAccepts(const QueryConditions& conditions, double entryDays, const std
 // The heading of the statistics panel after a query: "查询统计" (UTF-8).
 std::string queryCaption();
 
-// One pass over the entry file, the current file: the entries that pass the conditions, as list
-// rows in record order, and their totals. The dates are not checked here; see checkQueryDates.
-ViewResult runQuery(store::RecordStore& store, const QueryConditions& conditions);
+// One pass over the data file, the entry file: the entries that pass the conditions, as list rows
+// in record order. The dates are not checked here; see checkQueryDates.
+ViewResult runQuery(store::RecordStore& store, data::DataFile file, const QueryConditions& conditions);
 
 } // namespace lumo::stats

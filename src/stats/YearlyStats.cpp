@@ -1,6 +1,7 @@
 #include "stats/YearlyStats.h"
 
 #include "data/Patience.h"
+#include "data/UseFile.h"
 #include "ledger/EntryRecord.h"
 #include "store/OleDate.h"
 #include "text/GbkCodec.h"
@@ -10,10 +11,11 @@
 
 namespace lumo::stats {
 
-std::vector<int> entryYears(store::RecordStore& store)
+std::vector<int> entryYears(store::RecordStore& store, data::DataFile file)
 {
     std::vector<int> years;
-    const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
+    const data::UseFile use(store, file);
+    const auto fields = use ? ledger::EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return years;
     data::PatientStore(store).scan([&](const store::RecordView& r) {
         const int year = store::ole::dateOf(r.field(fields->date).toDouble()).year;
@@ -86,10 +88,11 @@ double YearlyTotals::value(Series series, int monthIndex) const
     return 0;
 }
 
-YearlyTotals yearlyTotals(store::RecordStore& store, int year)
+YearlyTotals yearlyTotals(store::RecordStore& store, data::DataFile file, int year)
 {
     YearlyTotals totals;
-    const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
+    const data::UseFile use(store, file);
+    const auto fields = use ? ledger::EntryFields::of(*store.current()) : std::nullopt;
     if (!fields) return totals;
     static const std::string expenseType = text::gbk("支出");
     // Every record adds to at most one of the 24 sums, in record order, so each sum equals the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataFiles.h"
 #include "store/RecordStore.h"
 
 #include <array>
@@ -10,10 +11,10 @@
 
 namespace lumo::stats {
 
-// The years of the entry file's dates, each once, in the order in which they first occur in
-// record order. Two years are the same only when their numbers are equal, so 2014 and 12014, or
-// 114 and 2114, are both listed.
-std::vector<int> entryYears(store::RecordStore& store);
+// The years of the entry file's dates (the data file given), each once, in the order in which
+// they first occur in record order. Two years are the same only when their numbers are equal, so
+// 2014 and 12014, or 114 and 2114, are both listed. The current file is left as it was.
+std::vector<int> entryYears(store::RecordStore& store, data::DataFile file);
 
 // The year selector's item for a year: its decimal digits followed by "年" (UTF-8).
 std::string yearItemText(int year);
@@ -53,9 +54,9 @@ struct YearlyTotals
 };
 
 // Income counts only entries typed exactly "收入", expense only those typed exactly "支出"; any
-// other type counts in neither. One scan of the entry file, the current file; all zero when the
-// file is not an entry file or cannot be read.
-YearlyTotals yearlyTotals(store::RecordStore& store, int year);
+// other type counts in neither. One scan of the data file, the entry file; all zero when the file
+// is not open, not an entry file or cannot be read. The current file is left as it was.
+YearlyTotals yearlyTotals(store::RecordStore& store, data::DataFile file, int year);
 
 // The value axis of a chart: from min to max in `divisions` equal steps of round size.
 struct ValueAxis

@@ -29,11 +29,6 @@ ChangePasswordWindow::ChangePasswordWindow(Program& program, QWidget* owner)
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-ChangePasswordWindow::~ChangePasswordWindow()
-{
-    m_program.files().selectEntryFile();
-}
-
 void ChangePasswordWindow::confirm()
 {
     app::Accounts accounts(m_program.store(), m_program.runDir(), m_program.prompter());

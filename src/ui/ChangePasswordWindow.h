@@ -15,7 +15,6 @@ class ChangePasswordWindow : public QDialog
 
 public:
     ChangePasswordWindow(Program& program, QWidget* owner);
-    ~ChangePasswordWindow() override;
 
 private:
     void confirm();

@@ -34,11 +34,6 @@ CreateAdministratorWindow::CreateAdministratorWindow(Program& program, QWidget* 
     connect(leave, &QPushButton::clicked, this, &QDialog::close);
 }
 
-CreateAdministratorWindow::~CreateAdministratorWindow()
-{
-    m_program.files().selectEntryFile();
-}
-
 void CreateAdministratorWindow::confirm()
 {
     app::Accounts accounts(m_program.store(), m_program.runDir(), m_program.prompter());

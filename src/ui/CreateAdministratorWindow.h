@@ -15,7 +15,6 @@ class CreateAdministratorWindow : public QDialog
 
 public:
     CreateAdministratorWindow(Program& program, QWidget* owner);
-    ~CreateAdministratorWindow() override;
 
 private:
     void confirm();

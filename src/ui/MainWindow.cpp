@@ -290,7 +290,8 @@ void MainWindow::reload()
     const int index = m_detail->period();
     if (index < 0 || index > 2) return;
     const auto period = static_cast<stats::Period>(index);
-    stats::ViewResult view = stats::runView(m_program.store(), period, m_program.today());
+    stats::ViewResult view =
+        stats::runView(m_program.store(), data::DataFile::Entry, period, m_program.today());
     m_state.showView(std::move(view.rows), stats::periodCaption(period));
     drawPanel();
 }
@@ -305,7 +306,7 @@ void MainWindow::runQuery()
     BusyPointer busy;
     m_state.clear();
     m_detail->clear();
-    stats::ViewResult view = stats::runQuery(m_program.store(), conditions);
+    stats::ViewResult view = stats::runQuery(m_program.store(), data::DataFile::Entry, conditions);
     m_state.showView(std::move(view.rows), stats::queryCaption());
     drawPanel();
 }
@@ -317,7 +318,7 @@ void MainWindow::drawPanel()
 
 void MainWindow::showStatusTotals()
 {
-    m_state.setStatus(ledger::StatusTotals::of(m_program.store()));
+    m_state.setStatus(ledger::StatusTotals::of(m_program.store(), data::DataFile::Entry));
     drawStatus();
 }
 

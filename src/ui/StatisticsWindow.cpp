@@ -88,10 +88,9 @@ void StatisticsWindow::setUpChart()
 
 void StatisticsWindow::buildYearList()
 {
-    m_program.files().selectEntryFile();
     const QSignalBlocker quiet(m_years);
     m_years->clear();
-    for (const int year : stats::entryYears(m_program.store()))
+    for (const int year : stats::entryYears(m_program.store(), data::DataFile::Entry))
         m_years->addItem(qt(stats::yearItemText(year)));
     m_years->setCurrentIndex(-1);
 }
@@ -102,8 +101,7 @@ void StatisticsWindow::drawYear(int index)
     const std::string item = m_years->itemText(index).toStdString();
     const std::optional<int> year = stats::yearOfItem(item);
     if (!year) return;
-    m_program.files().selectEntryFile();
-    const stats::YearlyTotals totals = stats::yearlyTotals(m_program.store(), *year);
+    const stats::YearlyTotals totals = stats::yearlyTotals(m_program.store(), data::DataFile::Entry, *year);
     m_chart->setTitle(qt(stats::chartTitle(item)));
     for (int s = 0; s < 3; ++s) {
         QList<QPointF> points;

@@ -32,11 +32,11 @@ protected:
         return all;
     }
 
-    // After every account operation only the entry file is open; the windows then make it current.
+    // After every account operation only the entry file is open, and it is current again.
     void expectUserFileClosed()
     {
         EXPECT_EQ(openNames(), std::vector<std::string>{"记录库"});
-        store.select("记录库");
+        EXPECT_EQ(currentName(), "记录库");
     }
 
     Accounts::PasswordChange change(const char* signedIn, const char* old, const char* fresh,

@@ -91,7 +91,7 @@ TEST_F(PeopleTest, ASecondWindowDoesNotCloseTheFirstWindowsFile)
     app::People second(store, run.str(), prompter);
     EXPECT_FALSE(second.open()); // the file is open already
     EXPECT_EQ(prompter.take().text, "打开数据库失败, 未知错误!");
-    second.close(); // makes the entry file current
+    second.close(); // opened nothing, so closes nothing
     EXPECT_EQ(people.show(gbk("甲")), "");
     EXPECT_TRUE(fatals.empty());
 }

@@ -1,4 +1,4 @@
-// Using one data file for a while and giving the current file back.
+// Using one data file for a while and giving the current file back, and reading a named file.
 
 #include "data/UseFile.h"
 #include "common/TempDir.h"
@@ -128,4 +128,14 @@ TEST_F(UseFileTest, WithoutAnEarlierFileTheFileStaysCurrent)
         store.close(selectName(DataFile::Entry));
     }
     EXPECT_EQ(store.current(), category);
+}
+
+TEST_F(UseFileTest, TextColumnReadsTheNamedFileWhicheverIsCurrent)
+{
+    EXPECT_EQ(textColumn(store, DataFile::Category, field::category()),
+              (std::vector<std::string>{gbk("餐饮"), gbk("交通")}));
+    EXPECT_EQ(store.current(), entry);
+    EXPECT_TRUE(textColumn(store, DataFile::Category, field::note()).empty());   // no such field
+    EXPECT_TRUE(textColumn(store, DataFile::Party, field::partyName()).empty()); // not open
+    EXPECT_EQ(store.current(), entry);
 }

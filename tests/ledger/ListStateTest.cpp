@@ -84,7 +84,7 @@ TEST(ListState, FiguresKeptChangeByChangeEqualANewScan)
             file.add(2014, 1 + i, 1, types[pick(2)], amounts[pick(8)]);
         ledger::ListState state;
         state.showView(allRows(file.store), "全部记录统计");
-        state.setStatus(ledger::StatusTotals::of(file.store));
+        state.setStatus(ledger::StatusTotals::of(file.store, data::DataFile::Entry));
 
         for (int step = 0; step < 40; ++step) {
             const int what = pick(3);
@@ -109,7 +109,7 @@ TEST(ListState, FiguresKeptChangeByChangeEqualANewScan)
                 const std::vector<std::int32_t> removed = state.removeTicked(true);
                 state.list().renumberAfterPurge(removed);
             }
-            const ledger::StatusTotals scanned = ledger::StatusTotals::of(file.store);
+            const ledger::StatusTotals scanned = ledger::StatusTotals::of(file.store, data::DataFile::Entry);
             ASSERT_EQ(state.status(), scanned) << "step " << step;
             EXPECT_EQ(state.status().texts("a"), scanned.texts("a"));
             if (what != 2) {

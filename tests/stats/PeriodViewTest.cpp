@@ -4,6 +4,8 @@
 #include "common/EntryFile.h"
 #include "ledger/AmountText.h"
 #include "ledger/ListState.h"
+#include "stats/Query.h"
+#include "stats/YearlyStats.h"
 
 using namespace lumo;
 using stats::Period;
@@ -73,7 +75,8 @@ TEST(PeriodView, ListsAndCountsTheEntriesOfThePeriod)
     file.add(2015, 1, 11, "", 1);
     const double today = fromCivil(2015, 1, 20);
 
-    const stats::ViewResult month = stats::runView(file.store, Period::ThisMonth, today);
+    const stats::ViewResult month =
+        stats::runView(file.store, data::DataFile::Entry, Period::ThisMonth, today);
     ASSERT_EQ(month.rows.size(), 4u);
     EXPECT_EQ(month.rows[0].rowData, 1);
     EXPECT_EQ(month.rows[1].rowData, 3);
@@ -86,7 +89,7 @@ TEST(PeriodView, ListsAndCountsTheEntriesOfThePeriod)
     EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).expense(), 1245.5);
     EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).balance(), 3754.5);
 
-    const stats::ViewResult all = stats::runView(file.store, Period::All, today);
+    const stats::ViewResult all = stats::runView(file.store, data::DataFile::Entry, Period::All, today);
     EXPECT_EQ(all.rows.size(), 5u);
     EXPECT_DOUBLE_EQ(ledger::totalsOf(all.rows).expense(), 1346);
     EXPECT_EQ(ledger::totalText(ledger::totalsOf(all.rows).balance()), "3,654");
@@ -95,8 +98,41 @@ TEST(PeriodView, ListsAndCountsTheEntriesOfThePeriod)
 TEST(PeriodView, AnEmptyFileGivesNoRowsAndZeroTotals)
 {
     test::EntryFile file;
-    const stats::ViewResult r = stats::runView(file.store, Period::All, fromCivil(2015, 1, 1));
+    const stats::ViewResult r =
+        stats::runView(file.store, data::DataFile::Entry, Period::All, fromCivil(2015, 1, 1));
     EXPECT_TRUE(r.rows.empty());
     EXPECT_EQ(ledger::totalText(ledger::totalsOf(r.rows).income()), "0");
     EXPECT_EQ(ledger::totalText(ledger::totalsOf(r.rows).balance()), "0");
+}
+
+// Every reader of the entry file reads it whichever file another part of the program made
+// current, and leaves that file current.
+TEST(PeriodView, ReadersReadTheEntryFileWhicheverFileIsCurrent)
+{
+    test::EntryFile file;
+    file.add(2014, 3, 1, "收入", 500);
+    file.add(2015, 1, 9, "支出", 20);
+    ASSERT_TRUE(data::createIfMissing(file.store, file.run.str(), data::DataFile::Category));
+    ASSERT_TRUE(data::openDataFile(file.store, file.run.str(), data::DataFile::Category));
+    store::RecordFile* category = file.store.current();
+
+    EXPECT_EQ(
+        stats::runView(file.store, data::DataFile::Entry, Period::All, fromCivil(2015, 1, 20)).rows.size(),
+        2u);
+    stats::QueryConditions all;
+    all.from = fromCivil(2014, 1, 1);
+    all.to = fromCivil(2015, 12, 31);
+    EXPECT_EQ(stats::runQuery(file.store, data::DataFile::Entry, all).rows.size(), 2u);
+    EXPECT_EQ(stats::entryYears(file.store, data::DataFile::Entry), (std::vector<int>{2014, 2015}));
+    EXPECT_DOUBLE_EQ(stats::yearlyTotals(file.store, data::DataFile::Entry, 2014).income[2], 500);
+    EXPECT_EQ(file.store.current(), category);
+
+    // The category file is no entry file: nothing is read from it.
+    EXPECT_TRUE(stats::runView(file.store, data::DataFile::Category, Period::All, 0).rows.empty());
+    EXPECT_TRUE(stats::entryYears(file.store, data::DataFile::Category).empty());
+    // Without the entry file open there is nothing to read.
+    file.store.close(data::selectName(data::DataFile::Entry));
+    EXPECT_TRUE(stats::runView(file.store, data::DataFile::Entry, Period::All, 0).rows.empty());
+    EXPECT_TRUE(stats::runQuery(file.store, data::DataFile::Entry, all).rows.empty());
+    EXPECT_EQ(file.store.current(), category);
 }

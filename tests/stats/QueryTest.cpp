@@ -92,12 +92,12 @@ TEST(Query, DayBoundsIncludeTheStartDayAndMidnightOfTheEndDay)
 
     // The times of day the date boxes carry do not move the bounds.
     for (const QueryConditions& c : {between(start, end), between(start + 0.7, end + 0.7)}) {
-        const stats::ViewResult r = stats::runQuery(file.store, c);
+        const stats::ViewResult r = stats::runQuery(file.store, data::DataFile::Entry, c);
         EXPECT_EQ(listed(r), (std::vector<std::int32_t>{2, 3, 4}));
         EXPECT_DOUBLE_EQ(ledger::totalsOf(r.rows).expense(), 14);
     }
     // One day: only the date-only entry of that day.
-    EXPECT_EQ(listed(stats::runQuery(file.store, between(end + 0.5, end + 0.1))),
+    EXPECT_EQ(listed(stats::runQuery(file.store, data::DataFile::Entry, between(end + 0.5, end + 0.1))),
               (std::vector<std::int32_t>{4}));
 }
 
@@ -107,8 +107,10 @@ TEST(Query, DayBoundsBeforeDayZero)
     addAt(file, -1.0, "张三", "支出", 1, "餐饮", "超市");  // 29 December 1899, midnight
     addAt(file, -1.25, "张三", "支出", 1, "餐饮", "超市"); // 29 December 1899, 06:00
     addAt(file, -2.5, "张三", "支出", 1, "餐饮", "超市");  // 28 December 1899, noon
-    EXPECT_EQ(listed(stats::runQuery(file.store, between(-1.5, -1.5))), (std::vector<std::int32_t>{1}));
-    EXPECT_EQ(listed(stats::runQuery(file.store, between(-2.0, -0.5))), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(listed(stats::runQuery(file.store, data::DataFile::Entry, between(-1.5, -1.5))),
+              (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(listed(stats::runQuery(file.store, data::DataFile::Entry, between(-2.0, -0.5))),
+              (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 TEST(Query, EveryCombinationOfSelectorsTestsExactlyItsFields)
@@ -132,7 +134,8 @@ TEST(Query, EveryCombinationOfSelectorsTestsExactlyItsFields)
         std::vector<std::int32_t> expected{1};
         for (int k = 0; k < 4; ++k)
             if (!(mask & (1 << k))) expected.push_back(k + 2);
-        EXPECT_EQ(listed(stats::runQuery(file.store, c)), expected) << "selectors " << mask;
+        EXPECT_EQ(listed(stats::runQuery(file.store, data::DataFile::Entry, c)), expected)
+            << "selectors " << mask;
     }
 }
 
@@ -158,7 +161,7 @@ TEST(Query, SelectorsCompareBytesWithoutTrimming)
         QueryConditions q = between(day, day);
         if (c.person) q.person = text::gbk(c.person);
         if (c.counterparty) q.counterparty = text::gbk(c.counterparty);
-        EXPECT_EQ(listed(stats::runQuery(file.store, q)), c.expected)
+        EXPECT_EQ(listed(stats::runQuery(file.store, data::DataFile::Entry, q)), c.expected)
             << (c.person ? c.person : "*") << " / " << (c.counterparty ? c.counterparty : "*");
     }
 }
@@ -182,7 +185,7 @@ TEST(Query, TotalsFollowTheTypeSelector)
     addAt(file, day, "李四", "支出", 100, "餐饮", "超市");
 
     QueryConditions c = between(day, day);
-    const stats::ViewResult all = stats::runQuery(file.store, c);
+    const stats::ViewResult all = stats::runQuery(file.store, data::DataFile::Entry, c);
     EXPECT_EQ(listed(all), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(all.rows[1].cells[3], "1,234.50");
     EXPECT_DOUBLE_EQ(ledger::totalsOf(all.rows).income(), 5000);
@@ -190,18 +193,18 @@ TEST(Query, TotalsFollowTheTypeSelector)
     EXPECT_EQ(ledger::totalText(ledger::totalsOf(all.rows).balance()), "3,655.5");
 
     c.type = text::gbk("收入");
-    const stats::ViewResult income = stats::runQuery(file.store, c);
+    const stats::ViewResult income = stats::runQuery(file.store, data::DataFile::Entry, c);
     EXPECT_DOUBLE_EQ(ledger::totalsOf(income.rows).expense(), 0);
     EXPECT_DOUBLE_EQ(ledger::totalsOf(income.rows).balance(), 5000);
 
     c.type = text::gbk("支出");
-    const stats::ViewResult expense = stats::runQuery(file.store, c);
+    const stats::ViewResult expense = stats::runQuery(file.store, data::DataFile::Entry, c);
     EXPECT_EQ(listed(expense), (std::vector<std::int32_t>{2, 4}));
     EXPECT_DOUBLE_EQ(ledger::totalsOf(expense.rows).income(), 0);
     EXPECT_DOUBLE_EQ(ledger::totalsOf(expense.rows).balance(), -1334.5);
 
     c.person = text::gbk("王五");
-    const stats::ViewResult none = stats::runQuery(file.store, c);
+    const stats::ViewResult none = stats::runQuery(file.store, data::DataFile::Entry, c);
     EXPECT_TRUE(none.rows.empty());
     EXPECT_EQ(ledger::totalText(ledger::totalsOf(none.rows).income()), "0");
     EXPECT_EQ(ledger::totalText(ledger::totalsOf(none.rows).balance()), "0");

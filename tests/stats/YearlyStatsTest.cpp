@@ -23,14 +23,15 @@ std::array<double, 12> months(std::initializer_list<std::pair<int, double>> valu
 TEST(YearlyStats, YearsAreListedOnceInOrderOfFirstOccurrence)
 {
     test::EntryFile file;
-    EXPECT_TRUE(stats::entryYears(file.store).empty());
+    EXPECT_TRUE(stats::entryYears(file.store, data::DataFile::Entry).empty());
     file.add(2014, 6, 1, "收入", 1);
     file.add(2013, 1, 1, "支出", 1);
     file.add(2014, 1, 1, "支出", 1);
     file.add(2114, 3, 1, "其他", 1);
     file.add(114, 3, 1, "收入", 1); // its text "114年" is the tail of "2114年", still a year of its own
     file.add(2013, 12, 31, "收入", 1);
-    EXPECT_EQ(stats::entryYears(file.store), (std::vector<int>{2014, 2013, 2114, 114}));
+    EXPECT_EQ(stats::entryYears(file.store, data::DataFile::Entry),
+              (std::vector<int>{2014, 2013, 2114, 114}));
 }
 
 TEST(YearlyStats, TextsOfTheChart)
@@ -52,7 +53,7 @@ TEST(YearlyStats, OneIncomeInMarch)
 {
     test::EntryFile file;
     file.add(2014, 3, 15, "收入", 500);
-    const stats::YearlyTotals t = stats::yearlyTotals(file.store, 2014);
+    const stats::YearlyTotals t = stats::yearlyTotals(file.store, data::DataFile::Entry, 2014);
     EXPECT_EQ(t.income, months({{3, 500}}));
     EXPECT_EQ(t.expense, months({}));
     for (int m = 0; m < 12; ++m)
@@ -72,14 +73,14 @@ TEST(YearlyStats, SumsByTypeAndMonthOfTheChosenYearOnly)
     file.add(2014, 12, 31, "收入", 12000000); // large totals are not capped
     file.add(2014, 12, 1, "收入", 0.5);
     file.add(2014, 1, 1, "支出", 20.25);
-    const stats::YearlyTotals t = stats::yearlyTotals(file.store, 2014);
+    const stats::YearlyTotals t = stats::yearlyTotals(file.store, data::DataFile::Entry, 2014);
     EXPECT_EQ(t.income, months({{5, 300}, {12, 12000000.5}}));
     EXPECT_EQ(t.expense, months({{1, 20.25}, {5, 800}}));
     EXPECT_EQ(t.balance(4), -500); // a negative balance is kept
     EXPECT_EQ(t.balance(0), -20.25);
     EXPECT_EQ(t.value(Series::Balance, 11), 12000000.5);
 
-    const stats::YearlyTotals none = stats::yearlyTotals(file.store, 2016);
+    const stats::YearlyTotals none = stats::yearlyTotals(file.store, data::DataFile::Entry, 2016);
     EXPECT_EQ(none.income, months({}));
     EXPECT_EQ(none.expense, months({}));
 }

@@ -2,6 +2,7 @@
 // seen by the next choice of a year.
 
 #include "ProgramHarness.h"
+#include "data/UseFile.h"
 #include "store/OleDate.h"
 
 #include <QChart>
@@ -165,11 +166,15 @@ private slots:
 
         // Entries added while the window is open count from the next choice on; a new year is not
         // listed until the window opens again.
-        h->program->files().selectEntryFile();
-        QVERIFY(h->program->store().addRecord(entryValues({2014, 5, 20, "支出", 800})));
-        QVERIFY(h->program->store().addRecord(entryValues({2014, 5, 21, "收入", 12000000})));
-        QVERIFY(h->program->store().addRecord(entryValues({2014, 7, 1, "支出", 300})));
-        QVERIFY(h->program->store().addRecord(entryValues({2020, 7, 1, "收入", 1})));
+        {
+            store::RecordStore& store = h->program->store();
+            const data::UseFile entry(store, data::DataFile::Entry);
+            QVERIFY(entry.ok());
+            QVERIFY(store.addRecord(entryValues({2014, 5, 20, "支出", 800})));
+            QVERIFY(store.addRecord(entryValues({2014, 5, 21, "收入", 12000000})));
+            QVERIFY(store.addRecord(entryValues({2014, 7, 1, "支出", 300})));
+            QVERIFY(store.addRecord(entryValues({2020, 7, 1, "收入", 1})));
+        }
         QCOMPARE(values(chart, "支出总数"), months({}));
         years->setCurrentIndex(1);
         years->setCurrentIndex(0);
