@@ -11,7 +11,7 @@
 namespace lumo::ui {
 
 BackupWindow::BackupWindow(Program& program, QWidget* owner)
-    : QDialog(owner), m_program(program), m_datedName(backup::datedName(program.today()))
+    : QDialog(owner), m_program(program), m_datedName(backup::datedName(program.core().today()))
 {
     setObjectName("数据备份");
     setWindowTitle("数据备份");
@@ -49,7 +49,7 @@ BackupWindow::BackupWindow(Program& program, QWidget* owner)
 
 QString BackupWindow::defaultBackupFolder() const
 {
-    return QString::fromStdString(backup::defaultBackupFolder(m_program.runDir(), m_datedName));
+    return QString::fromStdString(backup::defaultBackupFolder(m_program.core().runDir(), m_datedName));
 }
 
 void BackupWindow::chooseBackupFolder()
@@ -63,8 +63,7 @@ void BackupWindow::chooseBackupFolder()
 void BackupWindow::backUp()
 {
     BusyPointer busy;
-    backup::Backup(m_program.store(), m_program.runDir(), m_program.prompter())
-        .backUp(m_backupPath->text().toStdString(), m_datedName);
+    m_program.core().backup().backUp(m_backupPath->text().toStdString(), m_datedName);
 }
 
 void BackupWindow::chooseRestoreFile()
@@ -80,15 +79,14 @@ void BackupWindow::restore()
     bool restored = false;
     {
         BusyPointer busy;
-        restored = backup::Backup(m_program.store(), m_program.runDir(), m_program.prompter())
-                       .restore(m_restorePath->text().toStdString());
+        restored = m_program.core().backup().restore(m_restorePath->text().toStdString());
     }
     if (restored) emit dataRestored();
 }
 
 void BackupWindow::privilegeSignIn()
 {
-    app::Accounts accounts(m_program.store(), m_program.runDir(), m_program.prompter());
+    app::Accounts accounts = m_program.core().accounts();
     if (!accounts.privilegeSignIn(toGbk(m_account->text()), toGbk(m_password->text()))) return;
     for (QWidget* w : std::initializer_list<QWidget*>{m_account, m_password, m_signIn})
         w->setEnabled(false);

@@ -31,8 +31,8 @@ ChangePasswordWindow::ChangePasswordWindow(Program& program, QWidget* owner)
 
 void ChangePasswordWindow::confirm()
 {
-    app::Accounts accounts(m_program.store(), m_program.runDir(), m_program.prompter());
-    switch (accounts.changePassword(m_program.session(), toGbk(m_old->text()), toGbk(m_new->text()),
+    app::Accounts accounts = m_program.core().accounts();
+    switch (accounts.changePassword(m_program.core().session(), toGbk(m_old->text()), toGbk(m_new->text()),
                                     toGbk(m_repeat->text()))) {
     case app::Accounts::PasswordChange::Changed: close(); break;
     case app::Accounts::PasswordChange::OldPasswordMissing: m_old->setFocus(); break;

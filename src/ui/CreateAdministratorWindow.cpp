@@ -36,7 +36,7 @@ CreateAdministratorWindow::CreateAdministratorWindow(Program& program, QWidget* 
 
 void CreateAdministratorWindow::confirm()
 {
-    app::Accounts accounts(m_program.store(), m_program.runDir(), m_program.prompter());
+    app::Accounts accounts = m_program.core().accounts();
     if (accounts.createAdministrator(toGbk(m_account->text()), toGbk(m_password->text()),
                                      toGbk(m_repeat->text())))
         close();

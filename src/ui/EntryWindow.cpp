@@ -19,8 +19,7 @@ namespace lumo::ui {
 
 EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner,
                          const std::optional<ledger::EntryRow>& row)
-    : QDialog(owner), m_program(program), m_mode(mode), m_row(row),
-      m_editor(program.store(), program.runDir(), program.prompter())
+    : QDialog(owner), m_program(program), m_mode(mode), m_row(row), m_editor(program.core().entryEditor())
 {
     const bool add = mode == Mode::Add;
     setObjectName(add ? "添加" : "修改");

@@ -147,7 +147,7 @@ void MainWindow::prepare()
     if (QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
 
     app::Lookups lookups;
-    if (!m_program.files().prepare(&lookups)) {
+    if (!m_program.core().files().prepare(&lookups)) {
         m_program.endProgram(0);
         return;
     }
@@ -225,8 +225,7 @@ void MainWindow::printList()
 
 void MainWindow::deleteTicked()
 {
-    const app::TickedDeletion::Result result =
-        app::TickedDeletion(m_program.store(), m_program.prompter()).run(m_state);
+    const app::TickedDeletion::Result result = m_program.core().tickedDeletion().run(m_state);
     if (result.refillNeeded) {
         reload();
         showStatusTotals();
@@ -291,7 +290,7 @@ void MainWindow::reload()
     if (index < 0 || index > 2) return;
     const auto period = static_cast<stats::Period>(index);
     stats::ViewResult view =
-        stats::runView(m_program.store(), data::DataFile::Entry, period, m_program.today());
+        stats::runView(m_program.core().store(), data::DataFile::Entry, period, m_program.core().today());
     m_state.showView(std::move(view.rows), stats::periodCaption(period));
     drawPanel();
 }
@@ -306,7 +305,7 @@ void MainWindow::runQuery()
     BusyPointer busy;
     m_state.clear();
     m_detail->clear();
-    stats::ViewResult view = stats::runQuery(m_program.store(), data::DataFile::Entry, conditions);
+    stats::ViewResult view = stats::runQuery(m_program.core().store(), data::DataFile::Entry, conditions);
     m_state.showView(std::move(view.rows), stats::queryCaption());
     drawPanel();
 }
@@ -318,13 +317,13 @@ void MainWindow::drawPanel()
 
 void MainWindow::showStatusTotals()
 {
-    m_state.setStatus(ledger::StatusTotals::of(m_program.store(), data::DataFile::Entry));
+    m_state.setStatus(ledger::StatusTotals::of(m_program.core().store(), data::DataFile::Entry));
     drawStatus();
 }
 
 void MainWindow::drawStatus()
 {
-    const auto texts = m_state.status().texts(m_program.session().account);
+    const auto texts = m_state.status().texts(m_program.core().session().account);
     for (int i = 0; i < 5; ++i)
         if (auto* panel = m_status->findChild<QLabel*>(QString("状态条1_%1").arg(i + 1)))
             panel->setText(fromUtf8(texts[static_cast<std::size_t>(i)]));
@@ -466,7 +465,7 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::checkPeopleExist()
 {
-    if (m_checkingPeople || m_closing || m_program.files().partyFileExists()) return;
+    if (m_checkingPeople || m_closing || m_program.core().files().partyFileExists()) return;
     m_checkingPeople = true;
     m_program.prompter().inform("请先设置当事人姓名! ", "提示");
     openSettings();
@@ -478,7 +477,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_closing) return QWidget::closeEvent(event);
     m_closing = true;
     // Close-down: every record file, the shortcut keys, then the end of the program.
-    m_program.files().closeAll();
+    m_program.core().files().closeAll();
     if (m_watcher) qApp->removeEventFilter(m_watcher);
     if (m_tray) m_tray->hide();
     QWidget::closeEvent(event);

@@ -12,10 +12,10 @@
 namespace lumo::ui {
 
 Program::Program(std::string runDir, Services services)
-    : m_runDir(std::move(runDir)), m_services(services), m_files(m_store, m_runDir, *services.prompter)
+    : m_services(services), m_core(std::move(runDir), *services.prompter, services.clock)
 {
     // Misuse of the store cannot be recovered from: say so and end with -1.
-    m_store.setFatalHandler([this](const store::FatalError& error) {
+    m_core.store().setFatalHandler([this](const store::FatalError& error) {
         prompter().error(error.message(), "错误");
         endProgram(-1);
     });
@@ -87,7 +87,7 @@ void Program::endProgram(int code)
     if (m_ended) return;
     m_ended = true;
     // The end-of-run clean-up: the sign-in texts go.
-    m_session = {};
+    m_core.session() = {};
     m_services.ending->endProgram(code);
 }
 

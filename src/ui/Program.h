@@ -1,17 +1,17 @@
 #pragma once
 
-#include "app/MainFiles.h"
-#include "app/Session.h"
+// Qt first: moc stumbles over the standard <concepts> header when a core header brings it in
+// before any Qt or string header.
+#include <QObject>
+#include <QPointer>
+
+#include "app/Core.h"
 #include "data/Clock.h"
 #include "data/Prompter.h"
 #include "output/PrintSettings.h"
-#include "store/RecordStore.h"
 #include "ui/Ending.h"
 #include "ui/FileDialogs.h"
 #include "ui/WindowRunner.h"
-
-#include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <set>
@@ -35,8 +35,8 @@ struct Services
     PrintDialogs* printDialogs = nullptr; // the Qt dialogs when not given
 };
 
-// The running program: the record store and the sign-in account for the whole run, the start
-// window, the main window after sign-in, and the one way to end.
+// The running program: the core (the record store, the sign-in account and the services made from
+// them) for the whole run, the start window, the main window after sign-in, and the one way to end.
 class Program : public QObject
 {
     Q_OBJECT
@@ -54,13 +54,9 @@ public:
     void endProgram(int code);
     bool hasEnded() const { return m_ended; }
 
-    store::RecordStore& store() { return m_store; }
-    app::Session& session() { return m_session; }
-    app::MainFiles& files() { return m_files; }
-    const std::string& runDir() const { return m_runDir; }
-    // Today's date and time, as a day count.
-    double today() const { return m_services.clock ? m_services.clock->now() : data::SystemClock().now(); }
-    data::Prompter& prompter() { return *m_services.prompter; }
+    // The windows get their store, run folder and core services here.
+    app::Core& core() { return m_core; }
+    data::Prompter& prompter() { return m_core.prompter(); }
     FileDialogs& dialogs() { return *m_services.dialogs; }
     WindowRunner& runner() { return *m_services.runner; }
     PrintDialogs& printDialogs();
@@ -73,11 +69,8 @@ public:
 private:
     static std::string repairText(const std::string& path, const store::OpenRepair& repair);
 
-    std::string m_runDir;
     Services m_services;
-    store::RecordStore m_store;
-    app::Session m_session;
-    app::MainFiles m_files;
+    app::Core m_core;
     QPointer<SignInWindow> m_signIn;
     QPointer<MainWindow> m_main;
     bool m_ended = false;

@@ -9,7 +9,7 @@
 namespace lumo::ui {
 
 SettingsWindow::SettingsWindow(Program& program, QWidget* owner)
-    : QDialog(owner), m_program(program), m_people(program.store(), program.runDir(), program.prompter())
+    : QDialog(owner), m_program(program), m_people(program.core().people())
 {
     setObjectName("系统设置");
     setWindowTitle("系统设置");

@@ -32,7 +32,7 @@ SignInWindow::SignInWindow(Program& program) : m_program(program)
 
 bool SignInWindow::prepare()
 {
-    app::SignIn signIn(m_program.store(), m_program.runDir(), m_program.prompter());
+    app::SignIn signIn = m_program.core().signIn();
     std::optional<std::string> firstAccount;
     if (!signIn.prepare(&firstAccount)) {
         m_program.endProgram(0);
@@ -48,9 +48,9 @@ bool SignInWindow::prepare()
 
 void SignInWindow::signIn()
 {
-    m_program.session() = {toGbk(m_account->text()), toGbk(m_password->text())};
-    app::SignIn signIn(m_program.store(), m_program.runDir(), m_program.prompter());
-    if (signIn.check(m_program.session())) m_program.signedIn();
+    m_program.core().session() = {toGbk(m_account->text()), toGbk(m_password->text())};
+    app::SignIn signIn = m_program.core().signIn();
+    if (signIn.check(m_program.core().session())) m_program.signedIn();
 }
 
 } // namespace lumo::ui

@@ -76,7 +76,7 @@ StatisticsWindow::StatisticsWindow(Program& program, QWidget* owner)
 // The prepared state: this year's title, every point 0, the designed value axis.
 void StatisticsWindow::setUpChart()
 {
-    m_chart->setTitle(qt(stats::preparedTitle(store::ole::dateOf(m_program.today()).year)));
+    m_chart->setTitle(qt(stats::preparedTitle(store::ole::dateOf(m_program.core().today()).year)));
     for (QLineSeries* series : m_series) {
         QList<QPointF> points;
         for (int m = 0; m < 12; ++m)
@@ -90,7 +90,7 @@ void StatisticsWindow::buildYearList()
 {
     const QSignalBlocker quiet(m_years);
     m_years->clear();
-    for (const int year : stats::entryYears(m_program.store(), data::DataFile::Entry))
+    for (const int year : stats::entryYears(m_program.core().store(), data::DataFile::Entry))
         m_years->addItem(qt(stats::yearItemText(year)));
     m_years->setCurrentIndex(-1);
 }
@@ -101,7 +101,8 @@ void StatisticsWindow::drawYear(int index)
     const std::string item = m_years->itemText(index).toStdString();
     const std::optional<int> year = stats::yearOfItem(item);
     if (!year) return;
-    const stats::YearlyTotals totals = stats::yearlyTotals(m_program.store(), data::DataFile::Entry, *year);
+    const stats::YearlyTotals totals =
+        stats::yearlyTotals(m_program.core().store(), data::DataFile::Entry, *year);
     m_chart->setTitle(qt(stats::chartTitle(item)));
     for (int s = 0; s < 3; ++s) {
         QList<QPointF> points;

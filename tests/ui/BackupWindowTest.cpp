@@ -70,7 +70,7 @@ private:
     void addEntries(int count)
     {
         store::RecordStore own;
-        store::RecordStore& s = h->program ? h->program->store() : own;
+        store::RecordStore& s = h->program ? h->program->core().store() : own;
         data::makeDataFolder(h->runDir());
         QVERIFY(data::createIfMissing(s, h->runDir(), DataFile::Entry));
         if (!h->program) QVERIFY(data::openDataFile(s, h->runDir(), DataFile::Entry));
@@ -177,7 +177,7 @@ private slots:
         // Locked: the click does nothing.
         click(w, "按钮_还原");
         QVERIFY(h->prompter.messages.empty());
-        QCOMPARE(h->program->store().recordCount(), 3);
+        QCOMPARE(h->program->core().store().recordCount(), 3);
 
         child<QLineEdit>(w, "编辑框_帐号")->setText("vetra");
         child<QLineEdit>(w, "编辑框_密码")->setText("vetra");
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(listedRows(), 2);
         QCOMPARE(child<QLabel>(h->mainWindow(), "状态条1_2")->text(), QString("总计条数:2"));
         QCOMPARE(h->currentFile(), QString("记录库"));
-        QCOMPARE(h->program->store().recordCount(), 2);
+        QCOMPARE(h->program->core().store().recordCount(), 2);
         QVERIFY(exists(backupFile.toStdString()));
 
         // A file that is no backup is refused and the entry file stays open and whole.
@@ -197,7 +197,7 @@ private slots:
         const Message m = h->prompter.take();
         QVERIFY2(m.text.starts_with("还原失败! ") && m.icon == MessageIcon::Error, m.text.c_str());
         QCOMPARE(h->currentFile(), QString("记录库"));
-        QCOMPARE(h->program->store().recordCount(), 2);
+        QCOMPARE(h->program->core().store().recordCount(), 2);
         QCOMPARE(listedRows(), 2);
 
         // Signed out: locked again.

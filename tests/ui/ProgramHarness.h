@@ -204,13 +204,13 @@ public:
     QString openFiles() const
     {
         QStringList names;
-        for (const auto& f : program->store().openFiles())
+        for (const auto& f : program->core().store().openFiles())
             names << QString::fromStdString(f->baseName());
         return names.join(',');
     }
     QString currentFile() const
     {
-        store::RecordFile* f = program->store().current();
+        store::RecordFile* f = program->core().store().current();
         return f ? QString::fromStdString(f->baseName()) : QString();
     }
 

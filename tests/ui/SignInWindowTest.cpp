@@ -114,7 +114,7 @@ private slots:
         ui::MainWindow* main = h->signIn("admin", "ormib");
         QVERIFY(main && main->isVisible());
         QCOMPARE(main->windowTitle(), QString("Lumo_个人理财系统"));
-        QCOMPARE(h->program->session().account, std::string("admin"));
+        QCOMPARE(h->program->core().session().account, std::string("admin"));
         QVERIFY(h->prompter.messages.empty());
         // The user file was closed; the sign-in window goes once the events have run.
         QCOMPARE(h->openFiles(), QString("记录库"));

@@ -167,7 +167,7 @@ private slots:
         // Entries added while the window is open count from the next choice on; a new year is not
         // listed until the window opens again.
         {
-            store::RecordStore& store = h->program->store();
+            store::RecordStore& store = h->program->core().store();
             const data::UseFile entry(store, data::DataFile::Entry);
             QVERIFY(entry.ok());
             QVERIFY(store.addRecord(entryValues({2014, 5, 20, "支出", 800})));
