@@ -38,6 +38,10 @@ BackupWindow::BackupWindow(Program& program, QWidget* owner)
     m_restore->setEnabled(false);
 
     connect(m_signIn, &QPushButton::clicked, this, &BackupWindow::privilegeSignIn);
+    // Enter in the sign-in edits signs in. The window has no default button, for Enter in a path
+    // edit should neither sign in nor back up, so the edits press the button themselves.
+    for (QLineEdit* edit : {m_account, m_password})
+        connect(edit, &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
     connect(signOut, &QPushButton::clicked, this, &BackupWindow::privilegeSignOut);
     connect(backupBrowse, &QPushButton::clicked, this, &BackupWindow::chooseBackupFolder);
     connect(backUpButton, &QPushButton::clicked, this, &BackupWindow::backUp);

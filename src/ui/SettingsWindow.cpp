@@ -28,6 +28,8 @@ SettingsWindow::SettingsWindow(Program& program, QWidget* owner)
     m_newName = makeEdit(add, "编辑框_姓名加", {60, 40, 102, 20});
     makeLabel(add, "标签3", "性别:", {187, 37, 32, 24});
     m_newGender = makeList(add, "组合框_性别加", {"男", "女"}, {219, 40, 56, 20});
+    // The default button: Enter anywhere in the window presses it, the name box included; nothing
+    // else may press it on Enter too, or a person added would be followed by "姓名不能为空".
     auto* confirm = makeButton(add, "按钮_新增", "新 增", {223, 71, 44, 20});
     confirm->setDefault(true);
 
@@ -35,7 +37,6 @@ SettingsWindow::SettingsWindow(Program& program, QWidget* owner)
     connect(m_names, &QComboBox::currentIndexChanged, this, &SettingsWindow::showPerson);
     connect(confirm, &QPushButton::clicked, this, &SettingsWindow::addPerson);
     connect(remove, &QPushButton::clicked, this, &SettingsWindow::deletePerson);
-    connect(m_newName, &QLineEdit::returnPressed, confirm, &QPushButton::click);
 }
 
 SettingsWindow::~SettingsWindow()

@@ -25,7 +25,7 @@ SignInWindow::SignInWindow(Program& program) : m_program(program)
     auto* leave = makeButton(this, "按钮_退出", "退 出", {167, 166, 62, 22});
     connect(signIn, &QPushButton::clicked, this, &SignInWindow::signIn);
     connect(leave, &QPushButton::clicked, this, [this] { m_program.endProgram(0); });
-    // Enter presses the default button, as in a dialog.
+    // Enter presses the default button, as in a dialog; this window is not one, so the edits do it.
     connect(m_account, &QLineEdit::returnPressed, signIn, &QPushButton::click);
     connect(m_password, &QLineEdit::returnPressed, signIn, &QPushButton::click);
 }

@@ -231,6 +231,41 @@ private slots:
         QVERIFY(h->prompter.messages.empty());
     }
 
+    // Enter in an edit of a window presses the button the window's sign-in or confirmation is on,
+    // once: the refusal is said once, not twice.
+    void enterPressesTheButtonOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("change password") << int(Qt::Key_F4) << int(Qt::NoModifier) << "编辑框_确认密码"
+                                         << "没有输入原始密码! ";
+        QTest::newRow("create administrator") << int(Qt::Key_F) << int(Qt::ControlModifier) << "编辑框_密码2"
+                                              << "输入用户名!";
+        QTest::newRow("backup's sign-in, account") << int(Qt::Key_F10) << int(Qt::NoModifier) << "编辑框_帐号"
+                                                   << "帐号或密码错误!";
+        QTest::newRow("backup's sign-in, password")
+            << int(Qt::Key_F10) << int(Qt::NoModifier) << "编辑框_密码"
+            << "帐号或密码错误!";
+    }
+    void enterPressesTheButtonOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, edit);
+        QFETCH(QString, message);
+        QVERIFY(h->startSignedIn());
+        QPointer<QDialog> w = openWith(key, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(w);
+        auto* typed = w->findChild<QLineEdit*>(edit);
+        QVERIFY(typed);
+        QTest::keyClicks(typed, "x");
+        pressKey(typed, Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(h->prompter.take().text), message);
+        QVERIFY(w);
+    }
+
     void privilegeSignInUnlocksRestoring()
     {
         QVERIFY(h->startSignedIn());

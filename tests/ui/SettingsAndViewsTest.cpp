@@ -82,6 +82,27 @@ private slots:
         QCOMPARE(h->currentFile(), QString("记录库"));
     }
 
+    // Enter in the name box presses "新 增" once: the person is added and nothing is said; with an
+    // empty box the one error comes once.
+    void enterInTheNameBoxAddsOnce()
+    {
+        ui::MainWindow* main = h->startSignedIn(); // the party file holds 张三/男
+        QVERIFY(main);
+        QDialog* w = openSettings(main);
+        QVERIFY(w);
+        auto* name = child<QLineEdit>(w, "编辑框_姓名加");
+        name->setText("李梅"); // typed through the input method
+        pressKey(name, Qt::Key_Return);
+        QCOMPARE(h->prompter.messages.size(), std::size_t(0));
+        QCOMPARE(items(child<QComboBox>(w, "组合框_姓名显示")), (QStringList{"张三", "李梅"}));
+        QCOMPARE(recordsText(h->runDir(), DataFile::Party), QString("张三/男|李梅/男"));
+        QCOMPARE(name->text(), QString());
+
+        pressKey(name, Qt::Key_Return);
+        QCOMPARE(h->prompter.take(), (Message{"姓名不能为空", "错误:", data::MessageIcon::Error}));
+        QCOMPARE(recordsText(h->runDir(), DataFile::Party), QString("张三/男|李梅/男"));
+    }
+
     void periodViewsFillTheListAndTheStatistics()
     {
         const QDate today = QDate::currentDate();

@@ -174,6 +174,16 @@ private slots:
         QVERIFY(h->mainWindow());
     }
 
+    void enterWithAWrongPasswordSaysSoOnce()
+    {
+        h->start();
+        auto* password = child<QLineEdit>(h->signInWindow(), "编辑框_密码");
+        QTest::keyClicks(password, "wrong");
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(h->prompter.take(), wrongAccount());
+        QVERIFY(!h->mainWindow());
+    }
+
     void leaveButtonEndsWithZero()
     {
         h->start();
