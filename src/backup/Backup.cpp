@@ -29,21 +29,27 @@ std::string utf8(const fs::path& path)
     return std::string(s.begin(), s.end());
 }
 
-// Copies a file into a temporary made beside target (after clearing away temporaries a killed
-// run left there). The copy goes into the temporary's own file, so its maker's hold on it stays.
-std::error_code copyToTemporary(const fs::path& from, const fs::path& target, store::TemporaryFile& temporary)
-{
-    store::TemporaryFile::removeStale(utf8(target));
-    if (const int rc = temporary.create(utf8(target)); rc != 0)
-        return std::make_error_code(std::errc::io_error);
-    std::error_code ec;
-    fs::copy_file(from, fsPath(temporary.path()), fs::copy_options::overwrite_existing, ec);
-    return ec;
-}
-
 std::string storeErrorText(int rc)
 {
     return std::string(store::errorMessage(rc));
+}
+
+// The reason of a failed file system call, in the user's language.
+std::string systemErrorText(const std::error_code& ec)
+{
+    return store::systemErrorMessage(ec.value());
+}
+
+// Copies a file into a temporary made beside target (after clearing away temporaries a killed
+// run left there). The copy goes into the temporary's own file, so its maker's hold on it stays.
+// Empty on success, else the reason.
+std::string copyToTemporary(const fs::path& from, const fs::path& target, store::TemporaryFile& temporary)
+{
+    store::TemporaryFile::removeStale(utf8(target));
+    if (const int rc = temporary.create(utf8(target)); rc != 0) return storeErrorText(rc);
+    std::error_code ec;
+    fs::copy_file(from, fsPath(temporary.path()), fs::copy_options::overwrite_existing, ec);
+    return ec ? systemErrorText(ec) : std::string();
 }
 
 bool sameFile(const fs::path& a, const fs::path& b)
@@ -87,7 +93,7 @@ Backup::Outcome Backup::backUp(const std::string& folder, const std::string& dat
         return backupFailed("备份路径就是数据文件夹, 请另选一个文件夹。");
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return backupFailed("无法创建文件夹 “" + folderText + "”: " + ec.message());
+    if (ec) return backupFailed("无法创建文件夹 “" + folderText + "”: " + systemErrorText(ec));
 
     const std::string targetText = backupFilePath(folderText, dated);
     const fs::path target = fsPath(targetText);
@@ -160,8 +166,8 @@ bool Backup::restore(const std::string& file)
     // The copy is made beside the entry file and checked there, so the bytes checked are the bytes
     // put in place; the entry file stays open and untouched until the copy has passed.
     store::TemporaryFile fresh;
-    ec = copyToTemporary(source, entry, fresh);
-    if (ec) return restoreFailed("无法把备份文件复制到数据文件夹: " + ec.message());
+    if (const std::string reason = copyToTemporary(source, entry, fresh); !reason.empty())
+        return restoreFailed("无法把备份文件复制到数据文件夹: " + reason);
     if (const std::string problem = restoreProblem(fresh.path()); !problem.empty())
         return restoreFailed(problem);
     // The entry file takes the copy's records in place, as one change under its whole-file lock:

@@ -1,11 +1,11 @@
 #include "output/XlsWriter.h"
 
 #include "output/CompoundFile.h"
+#include "store/ErrorCode.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -296,11 +296,11 @@ bool XlsWriter::save(const std::filesystem::path& path)
     const std::string bytes = fileBytes();
     const std::string name = path.string();
     auto fail = [&](const char* what, int error) {
-        m_errorText = std::string(what) + " \"" + name + "\": " + std::strerror(error);
+        m_errorText = std::string(what) + " “" + name + "”: " + store::systemErrorMessage(error);
         return false;
     };
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return fail("cannot create the file", errno);
+    if (!file) return fail("无法创建文件", errno);
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     int error = errno;
@@ -311,7 +311,7 @@ bool XlsWriter::save(const std::filesystem::path& path)
     if (!written || !flushed || !closed) {
         std::error_code ignored;
         if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-        return fail("cannot write the file", error != 0 ? error : EIO);
+        return fail("无法写入文件", error != 0 ? error : EIO);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "store/ErrorCode.h"
 
+#include <cerrno>
+
 namespace lumo::store {
 
 std::string_view errorMessage(int code)
@@ -50,6 +52,38 @@ std::string_view errorMessage(int code)
     case err::PasswordChangeFailed: return "修改访问密码时更新数据库数据失败";
     case err::BadPassword: return "无效的密码文本";
     default: return "未知错误";
+    }
+}
+
+std::string systemErrorMessage(int error)
+{
+    // The wording of the C library's own Chinese messages, which the user may know from elsewhere.
+    switch (error) {
+    case EPERM: return "不允许的操作";
+    case ENOENT: return "没有那个文件或目录";
+    case EIO: return "输入/输出错误";
+    case ENXIO: return "没有那个设备或地址";
+    case ENOMEM: return "无法分配内存";
+    case EACCES: return "权限不够";
+    case EBUSY: return "设备或资源忙";
+    case EEXIST: return "文件已存在";
+    case EXDEV: return "无效的跨设备链接";
+    case ENODEV: return "没有那个设备";
+    case ENOTDIR: return "不是目录";
+    case EISDIR: return "是一个目录";
+    case EINVAL: return "无效的参数";
+    case ENFILE: return "系统中打开的文件过多";
+    case EMFILE: return "打开的文件过多";
+    case ETXTBSY: return "文本文件忙";
+    case EFBIG: return "文件过大";
+    case ENOSPC: return "设备上没有空间";
+    case EROFS: return "只读文件系统";
+    case EAGAIN: return "资源暂时不可用";
+    case ENAMETOOLONG: return "文件名过长";
+    case ENOTEMPTY: return "目录非空";
+    case ELOOP: return "符号链接的层数过多";
+    case EDQUOT: return "超出磁盘限额";
+    default: return "系统错误 " + std::to_string(error);
     }
 }
 

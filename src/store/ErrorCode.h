@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumo::store {
@@ -51,5 +52,9 @@ inline constexpr int BadPassword = -80;
 
 // The user-facing message (UTF-8) of an error code; an unknown code gives "未知错误".
 std::string_view errorMessage(int code);
+
+// The reason of a failed system call (an errno value) in Chinese, UTF-8, for the messages the user
+// reads: "没有那个文件或目录" for ENOENT. An uncommon number gives "系统错误 N".
+std::string systemErrorMessage(int error);
 
 } // namespace lumo::store

@@ -178,6 +178,10 @@ TEST_F(BackupTest, RefusedOrFailedBackupSaysWhyAndChangesNothing)
         EXPECT_EQ(filesUnder(run.str()), before) << folder;
         expectEntryFileOpen(2);
     }
+    // The system's reason is said in Chinese.
+    const std::string blocked = run.file("plain") + "/sub";
+    backup().backUp(blocked, "2014-5-3");
+    EXPECT_EQ(prompter.take().text, "备份失败! 无法创建文件夹 “" + blocked + "”: 不是目录");
 }
 
 TEST_F(BackupTest, OtherFilesInTheChosenFoldersAreLeftAlone)

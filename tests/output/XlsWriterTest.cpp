@@ -152,12 +152,14 @@ TEST(XlsWriterTest, SaveWritesTheFile)
 TEST(XlsWriterTest, SaveFailsWhenTheFileCannotBeWritten)
 {
     lumo::test::TempDir dir;
-    const std::vector<std::string> targets{dir.file("missing/out.xls"), dir.str()};
-    for (const std::string& target : targets) {
+    // The reason is the system's, in Chinese.
+    const std::vector<std::pair<std::string, std::string>> targets{
+        {dir.file("missing/out.xls"), "没有那个文件或目录"}, {dir.str(), "是一个目录"}};
+    for (const auto& [target, reason] : targets) {
         XlsWriter writer;
         writer.setCell(0, 0, "x");
         EXPECT_FALSE(writer.save(target)) << target;
-        EXPECT_NE(writer.errorText().find(target), std::string::npos) << writer.errorText();
+        EXPECT_EQ(writer.errorText(), "无法创建文件 “" + target + "”: " + reason);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
