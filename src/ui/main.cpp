@@ -1,6 +1,7 @@
 // lumo: the household ledger's windows.
 
 #include "ui/FileDialogs.h"
+#include "ui/Language.h"
 #include "ui/Program.h"
 #include "ui/QtPrompter.h"
 #include "ui/Theme.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     lumo::ui::applyTheme(app);
+    lumo::ui::loadQtChinese(app);
 
     lumo::ui::QtPrompter prompter;
     lumo::ui::QtFileDialogs dialogs;

@@ -6,6 +6,7 @@
 #include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 #include "ui/GbkString.h"
+#include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 #include "ui/SignInWindow.h"
@@ -164,6 +165,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::applyTheme(app);
+    ui::loadQtChinese(app);
     // The offscreen pointer rests inside the windows and would draw a button as hovered.
     QCursor::setPos(4000, 4000);
     if (argc != 2) {
