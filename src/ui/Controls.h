@@ -25,6 +25,7 @@ inline QLabel* makeLabel(QWidget* parent, const char* name, const QString& capti
     return placed(new QLabel(caption, parent), name, geometry);
 }
 
+// A password edit shows "*" for every character typed: the theme says so (ui/Theme.cpp).
 inline QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry, bool password = false)
 {
     auto* edit = placed(new QLineEdit(parent), name, geometry);

@@ -20,6 +20,12 @@ void applyTheme(QApplication& app)
             border: 1px solid rgb(123, 157, 189);
         }
         QLineEdit, QComboBox, QDateTimeEdit, QTextEdit, QPlainTextEdit { background: white; padding: 0 2px; }
+        /* A drop-down list draws its highlighted item with the list's own colours: without these
+           the background above would stand for the highlight too, white text on white. */
+        QComboBox { selection-background-color: rgb(48, 140, 198); selection-color: white; }
+        /* A password edit shows "*" for every character typed; the style would pick "●". A line
+           edit reads this when it is made, so the theme comes before the windows. */
+        QLineEdit { lineedit-password-character: 42; }
         QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dfe8f1);
                       border-radius: 2px; padding: 0 4px; }
         QPushButton:hover { background: #eaf2fa; }
