@@ -1,6 +1,7 @@
 #include "ledger/AmountText.h"
 
 #include "store/OleDate.h"
+#include "text/GbkCodec.h"
 #include "text/GbkText.h"
 
 #include <algorithm>
@@ -57,6 +58,39 @@ long long decimalMagnitude(std::string_view integerDigits, std::string_view frac
     return exponent - static_cast<long long>(firstFraction);
 }
 
+// The word for a value that is not finite (UTF-8).
+std::string_view nonFiniteWord(double value)
+{
+    if (std::isnan(value)) return "非数字";
+    return value > 0 ? "无穷大" : "-无穷大";
+}
+
+// A finite number as "%.13g" writes it, but never in exponent form: 10^-5 is "0.00001" (thirteen
+// significant digits), 10^13 is "10000000000000" (every digit of the integer part, no decimals).
+// Grouping an exponent would give texts like "1e,+13".
+std::string plainNumberText(double value)
+{
+    const std::string general = generalNumberText(value);
+    const std::size_t e = general.find('e');
+    if (e == std::string::npos) return general;
+    int exponent = 0;
+    const char* first = general.data() + e + 1;
+    if (*first == '+') ++first;
+    std::from_chars(first, general.data() + general.size(), exponent);
+    // The thirteenth significant digit stands for 10^(exponent - 12).
+    char buf[400];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::max(0, 12 - exponent));
+    if (ec != std::errc()) return general;
+    std::string fixed(buf, end);
+    // Like "%g", no trailing zeros after the point, and no point without digits after it.
+    if (fixed.find('.') != std::string::npos) {
+        fixed.erase(fixed.find_last_not_of('0') + 1);
+        if (fixed.back() == '.') fixed.pop_back();
+    }
+    return fixed;
+}
+
 } // namespace
 
 std::string entryDateText(double dayCount)
@@ -70,7 +104,7 @@ std::string generalNumberText(double value)
     // to_chars with the general format and a precision is printf's "%.13g" in the C locale; unlike
     // snprintf it keeps "." as the point when a toolkit has switched the process to the user's locale.
     // Magnitudes of 10^13 and above and below 10^-4 come out in exponent form ("1e+13", "1e-05"); the
-    // other routines here then treat that text like any other, so 10^13 shows as "1e,+13.00" in the list.
+    // amount and total texts write those in plain digits instead.
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 13);
     if (ec != std::errc()) return {};
@@ -114,7 +148,8 @@ std::string groupThousands(std::string_view text)
 
 std::string entryAmountText(double amount)
 {
-    std::string t = generalNumberText(amount);
+    if (!std::isfinite(amount)) return text::gbk(nonFiniteWord(amount));
+    std::string t = plainNumberText(amount);
     if (t.find('.') == std::string::npos) t += ".00";
     const std::size_t dot = t.find('.');
     return groupThousands(t.substr(0, dot) + "." + padFraction(secondPart(t, dot)));
@@ -122,7 +157,8 @@ std::string entryAmountText(double amount)
 
 std::string totalText(double total)
 {
-    return groupThousands(generalNumberText(total));
+    if (!std::isfinite(total)) return std::string(nonFiniteWord(total));
+    return groupThousands(plainNumberText(total));
 }
 
 std::string tidyAmountBox(std::string_view boxText)

@@ -21,10 +21,14 @@ std::string generalNumberText(double value);
 std::string groupThousands(std::string_view text);
 
 // The amount of an entry as the list shows it: grouped, with at least two decimals ("1,234.50").
-// Longer fractions are kept whole, never rounded to two places.
+// Longer fractions are kept whole, never rounded to two places. Any finite amount is written in plain
+// digits, however large or small; an amount that is no number at all (only a damaged file or an
+// older program can store one) is shown as a word: "无穷大", "-无穷大" or "非数字", in GBK.
 std::string entryAmountText(double amount);
 
-// A total as the status bar and the statistics labels show it: grouped, no decimals forced.
+// A total as the status bar and the statistics labels show it: grouped, no decimals forced, plain
+// digits as for entryAmountText. A total that is no number is the same word, in UTF-8: the callers
+// put totals into UTF-8 texts.
 std::string totalText(double total);
 
 // The text an amount box gets when it loses the focus: at least two decimals, regrouped. An empty

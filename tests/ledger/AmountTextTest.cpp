@@ -1,5 +1,6 @@
 #include "ledger/AmountText.h"
 #include "store/OleDate.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -97,10 +98,46 @@ TEST(AmountText, GeneralNumberTextMatchesPrintf)
         SCOPED_TRACE(expected);
         EXPECT_EQ(generalNumberText(v), expected);
     }
-    // Out-of-range magnitudes keep the exponent form, and the grouping treats it like any text.
-    EXPECT_EQ(generalNumberText(1e13), "1e+13");
-    EXPECT_EQ(entryAmountText(1e13), "1e,+13.00");
-    EXPECT_EQ(entryAmountText(1.5e13), "1.5e+13");
+}
+
+TEST(AmountText, AnyStoredAmountShowsInPlainDigits)
+{
+    // An older program or a damaged file may hold amounts the windows refuse; the list, the status
+    // bar and the modify window still show them as numbers, never in exponent form.
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        std::string amount;
+        std::string_view total;
+    } cases[] = {
+        {99999999999.99, "99,999,999,999.99", "99,999,999,999.99"},
+        {1e13, "10,000,000,000,000.00", "10,000,000,000,000"},
+        {1.5e13 + 0.25, "15,000,000,000,000.00", "15,000,000,000,000"}, // 13 digits, as below 10^13
+        {-1e17, "-100,000,000,000,000,000.00", "-100,000,000,000,000,000"},
+        {99999999999999999.0, "100,000,000,000,000,000.00", "100,000,000,000,000,000"},
+        {1e-5, "0.00001", "0.00001"},
+        {-2.5e-7, "-0.00000025", "-0.00000025"},
+        {1.234567890123456e-5, "0.00001234567890123", "0.00001234567890123"},
+        {inf, lumo::text::gbk("无穷大"), "无穷大"}, // GBK in the list, UTF-8 in the totals
+        {-inf, lumo::text::gbk("-无穷大"), "-无穷大"},
+        {std::nan(""), lumo::text::gbk("非数字"), "非数字"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(entryAmountText(c.value), c.amount);
+        EXPECT_EQ(totalText(c.value), c.total);
+    }
+    // The largest and the smallest doubles too: digits, commas, a point and a sign only, read back
+    // whole where every digit is written.
+    for (const double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min()}) {
+        SCOPED_TRACE(v);
+        for (const std::string& t : {entryAmountText(v), totalText(v)})
+            EXPECT_EQ(t.find_first_not_of("0123456789,.-"), std::string::npos) << t;
+    }
+    EXPECT_EQ(amountOfText(entryAmountText(std::numeric_limits<double>::max())),
+              std::numeric_limits<double>::max());
 }
 
 TEST(AmountText, EntryAndTotalTextEdges)
