@@ -11,6 +11,7 @@
 #include "text/GbkText.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace lumo::app {
 
@@ -20,6 +21,9 @@ namespace {
 
 // An amount must be more than this; 0 and negative amounts are refused alike.
 constexpr double kSmallestAmount = 0.0000001;
+// And less than this: then every amount shows in plain digits with two decimals, and so do the
+// totals of many of them.
+constexpr double kAmountLimit = 100'000'000'000.0;
 
 std::string trimmed(const std::string& s)
 {
@@ -43,14 +47,20 @@ bool EntryEditor::openLookups(Lookups* out)
         m_categoryOpen = openLookupFile(DataFile::Category);
         m_categoryError = m_categoryOpen ? 0 : m_store.lastError();
     }
-    if (m_categoryOpen)
+    if (m_categoryOpen) {
+        const data::UseFile category(m_store, DataFile::Category);
         out->categories = data::textColumn(m_store, DataFile::Category, data::field::category());
+        m_categoryWidth = widthOf(data::field::category());
+    }
     if (!m_counterpartyOpen) {
         m_counterpartyOpen = openLookupFile(DataFile::Counterparty);
         m_counterpartyError = m_counterpartyOpen ? 0 : m_store.lastError();
     }
-    if (m_counterpartyOpen)
+    if (m_counterpartyOpen) {
+        const data::UseFile counterparty(m_store, DataFile::Counterparty);
         out->counterparties = data::textColumn(m_store, DataFile::Counterparty, data::field::counterparty());
+        m_counterpartyWidth = widthOf(data::field::counterparty());
+    }
     return m_categoryOpen && m_counterpartyOpen;
 }
 
@@ -69,13 +79,17 @@ void EntryEditor::closeLookups()
     if (m_categoryOpen) m_store.close(data::selectName(DataFile::Category));
     if (m_counterpartyOpen) m_store.close(data::selectName(DataFile::Counterparty));
     m_categoryOpen = m_counterpartyOpen = false;
+    m_categoryWidth = m_counterpartyWidth = 0;
 }
 
 std::optional<std::string> EntryEditor::keepLookupValue(DataFile file, bool open, int openError,
-                                                        const std::string& field, const std::string& value,
+                                                        std::size_t width, const std::string& field,
+                                                        const std::string& value,
                                                         std::vector<std::string>* notKept)
 {
     if (value.empty()) return std::nullopt;
+    // The store would cut it, and the cut name would never be found again.
+    if (open && width > 0 && value.size() > width) return std::nullopt;
     int error = openError;
     // Without the file selected, the search and the add would work on whatever file is current.
     if (open) {
@@ -98,10 +112,11 @@ EntryEditor::NewLookups EntryEditor::storeLookups(const std::string& category,
                                                   const std::string& counterparty)
 {
     NewLookups added;
-    added.category = keepLookupValue(DataFile::Category, m_categoryOpen, m_categoryError,
+    added.category = keepLookupValue(DataFile::Category, m_categoryOpen, m_categoryError, m_categoryWidth,
                                      data::field::category(), category, &added.notKept);
-    added.counterparty = keepLookupValue(DataFile::Counterparty, m_counterpartyOpen, m_counterpartyError,
-                                         data::field::counterparty(), counterparty, &added.notKept);
+    added.counterparty =
+        keepLookupValue(DataFile::Counterparty, m_counterpartyOpen, m_counterpartyError, m_counterpartyWidth,
+                        data::field::counterparty(), counterparty, &added.notKept);
     return added;
 }
 
@@ -141,25 +156,73 @@ ledger::EntryRow EntryEditor::rowOf(std::int32_t id)
     return row;
 }
 
+std::size_t EntryEditor::widthOf(const std::string& field) const
+{
+    const store::RecordFile* file = m_store.current();
+    const int index = file ? file->fieldIndex(field) : -1;
+    if (index < 0) return std::numeric_limits<std::size_t>::max();
+    const auto& info = file->fields()[static_cast<std::size_t>(index)];
+    return info.type == store::FieldType::Text && info.width > 0 ? static_cast<std::size_t>(info.width)
+                                                                 : std::numeric_limits<std::size_t>::max();
+}
+
+std::optional<EntryEditor::Refusal>
+EntryEditor::checkAmount(const std::string& amountText, std::optional<double> stored, const char* emptyText)
+{
+    if (amountText.empty()) return Refusal{emptyText, false, Focus::Amount};
+    // The check reads the text with its "," left in, so "1,234.50" counts as 1: it still passes.
+    if (!((stored ? *stored : ledger::numberValue(amountText)) > kSmallestAmount))
+        return Refusal{"金额不能小于0, 请重新输入! ", true, Focus::Amount};
+    // The limit counts the whole amount; an overflow ("1e309") is infinite and refused here too.
+    if (!((stored ? *stored : ledger::amountOfText(amountText)) < kAmountLimit))
+        return Refusal{"金额必须小于1000亿, 请重新输入! ", true, Focus::Amount};
+    return std::nullopt;
+}
+
+std::optional<EntryEditor::Refusal> EntryEditor::checkLengths(const EntryForm& form,
+                                                              const ledger::EntryRow* row)
+{
+    // Without the entry file there is nothing to measure against; the write fails and says so.
+    const data::UseFile entry(m_store, DataFile::Entry);
+    if (!entry) return std::nullopt;
+    const auto tooLong = [](const char* what, std::size_t width, Focus focus) {
+        return Refusal{std::string(what) + "不能超过" + std::to_string(width) + "个字节(" +
+                           std::to_string(width / 2) + "个汉字)! ",
+                       false, focus};
+    };
+    // A new name must fit its lookup file too, so that it is offered whole from then on.
+    const auto nameWidth = [&](const std::string& field, std::size_t lookupWidth, const std::string& name,
+                               ledger::Column column) {
+        const std::size_t width = widthOf(field);
+        const bool unchanged = row && name == trimmed(row->cell(column));
+        return lookupWidth > 0 && !unchanged ? std::min(width, lookupWidth) : width;
+    };
+    const std::string category = trimmed(form.category);
+    const std::size_t categoryWidth =
+        nameWidth(data::field::category(), m_categoryWidth, category, ledger::Column::Category);
+    if (category.size() > categoryWidth) return tooLong("事项分类", categoryWidth, Focus::None);
+    const std::string counterparty = trimmed(form.counterparty);
+    const std::size_t counterpartyWidth = nameWidth(data::field::counterparty(), m_counterpartyWidth,
+                                                    counterparty, ledger::Column::Counterparty);
+    if (counterparty.size() > counterpartyWidth) return tooLong("收支对象", counterpartyWidth, Focus::None);
+    const std::size_t noteWidth = widthOf(data::field::note());
+    if (form.note.size() > noteWidth) return tooLong("备注", noteWidth, Focus::Note);
+    return std::nullopt;
+}
+
 std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
 {
-    if (form.amountText.empty()) {
-        m_prompter.inform("请输入金额!", "提示");
+    const auto refuse = [&](const Refusal& r) {
+        if (r.error)
+            m_prompter.error(r.text, "错误");
+        else
+            m_prompter.inform(r.text, "提示");
         return std::nullopt;
-    }
-    // The check reads the text with its "," left in, so "1,234.50" counts as 1: it still passes.
-    if (!(ledger::numberValue(form.amountText) > kSmallestAmount)) {
-        m_prompter.error("金额不能小于0, 请重新输入! ", "错误");
-        return std::nullopt;
-    }
-    if (text::trimBlanks(form.category).empty()) {
-        m_prompter.inform("事项分类不能为空!", "提示");
-        return std::nullopt;
-    }
-    if (form.note.empty()) {
-        m_prompter.inform("请输入备注信息!", "提示");
-        return std::nullopt;
-    }
+    };
+    if (const auto r = checkAmount(form.amountText, std::nullopt, "请输入金额!")) return refuse(*r);
+    if (text::trimBlanks(form.category).empty()) return refuse({"事项分类不能为空!"});
+    if (form.note.empty()) return refuse({"请输入备注信息!"});
+    if (const auto r = checkLengths(form, nullptr)) return refuse(*r);
 
     AddResult result;
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
@@ -178,20 +241,21 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
 EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledger::EntryRow& row)
 {
     ModifyResult result;
-    const auto refuse = [&](const std::string& text, data::MessageIcon icon, const std::string& title,
-                            Focus focus) {
-        m_prompter.show(text, title, icon, data::MessageButtons::Ok);
-        result.focus = focus;
+    const auto refuse = [&](const Refusal& r) {
+        m_prompter.show(r.text, r.error ? "错误" : "提示",
+                        r.error ? data::MessageIcon::Error : data::MessageIcon::Information,
+                        data::MessageButtons::Ok);
+        result.focus = r.focus;
         return result;
     };
-    if (form.amountText.empty())
-        return refuse("金额不能为空! ", data::MessageIcon::Information, "提示", Focus::Amount);
-    if (!(ledger::numberValue(form.amountText) > kSmallestAmount))
-        return refuse("金额不能小于0, 请重新输入! ", data::MessageIcon::Error, "错误", Focus::Amount);
-    if (text::trimBlanks(form.category).empty())
-        return refuse("事项分类不能为空! ", data::MessageIcon::Information, "提示", Focus::None);
-    if (form.note.empty())
-        return refuse("备注不能为空! ", data::MessageIcon::Information, "提示", Focus::Note);
+    // An amount left as the row shows it keeps the stored number, so that number is checked.
+    const bool amountKept = form.amountText == formOf(row).amountText;
+    if (const auto r = checkAmount(form.amountText, amountKept ? std::optional(row.amount) : std::nullopt,
+                                   "金额不能为空! "))
+        return refuse(*r);
+    if (text::trimBlanks(form.category).empty()) return refuse({"事项分类不能为空! "});
+    if (form.note.empty()) return refuse({"备注不能为空! ", false, Focus::Note});
+    if (const auto r = checkLengths(form, &row)) return refuse(*r);
 
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // The row's record number is where the entry is looked for first; the id decides.
@@ -202,7 +266,7 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
         std::vector<store::Value> values = entryValues(form);
         // An amount left as the row shows it keeps the stored number: the text has two decimals,
         // the number may have more, and writing the text back would round the entry.
-        if (form.amountText == formOf(row).amountText) values[3] = store::Value();
+        if (amountKept) values[3] = store::Value();
         written = m_patient.modifyRecordWithId(row.recordId, values);
     }
     if (!written && m_store.lastError() == store::err::NoCurrentRecord) {

@@ -8,6 +8,7 @@
 #include "ledger/EntryRow.h"
 #include "store/RecordStore.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,11 +89,29 @@ public:
     static int personIndex(std::vector<std::string>& people, const std::string& rowPerson);
 
 private:
-    // The text new to the lookup file, stored there; nothing when it was known or empty. A text
-    // that cannot be stored (the file could not be opened, the write failed) goes to *notKept.
+    // Why a form cannot be written: the message, and whether it is an error or a notice.
+    struct Refusal
+    {
+        std::string text; // UTF-8
+        bool error = false;
+        Focus focus = Focus::None;
+    };
+    // The amount check of both windows. `stored` is the entry's amount when the form's amount text
+    // is the one the row shows: that number is what would stay, so it is the one checked.
+    static std::optional<Refusal> checkAmount(const std::string& amountText, std::optional<double> stored,
+                                              const char* emptyText);
+    // The lengths of the category, counterparty and note. The row, for modify: a category or
+    // counterparty left as the entry holds it is only checked against the entry file, which holds it.
+    std::optional<Refusal> checkLengths(const EntryForm& form, const ledger::EntryRow* row);
+    // The most bytes a text field of the current file keeps; no limit for a field that is not text.
+    std::size_t widthOf(const std::string& field) const;
+
+    // The text new to the lookup file, stored there; nothing when it was known or empty, or too
+    // long for the file (only an entry's old name can be). A text that cannot be stored (the file
+    // could not be opened, the write failed) goes to *notKept.
     std::optional<std::string> keepLookupValue(data::DataFile file, bool open, int openError,
-                                               const std::string& field, const std::string& value,
-                                               std::vector<std::string>* notKept);
+                                               std::size_t width, const std::string& field,
+                                               const std::string& value, std::vector<std::string>* notKept);
     // Shows the names that could not be kept, after the entry was written.
     void reportNotKept(const NewLookups& added);
     NewLookups storeLookups(const std::string& category, const std::string& counterparty);
@@ -112,6 +131,9 @@ private:
     bool m_counterpartyOpen = false;
     int m_categoryError = 0; // why the file could not be opened
     int m_counterpartyError = 0;
+    // The widths of the open lookup files' fields: a name is kept there whole or not at all.
+    std::size_t m_categoryWidth = 0;
+    std::size_t m_counterpartyWidth = 0;
 };
 
 } // namespace lumo::app

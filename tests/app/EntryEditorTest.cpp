@@ -3,7 +3,10 @@
 #include "app/EntryEditor.h"
 #include "AppFixture.h"
 #include "app/People.h"
+#include "ledger/AmountText.h"
 #include "store/OleDate.h"
+
+#include <limits>
 
 using namespace lumo;
 using app::EntryEditor;
@@ -119,24 +122,39 @@ TEST_F(EntryEditorTest, OpeningReadsTheListsAndKeepsTheLookupFilesOpenUntilClose
 
 TEST_F(EntryEditorTest, AmountCheckReadsTheTextUpToTheFirstCommaAndStoresTheWholeAmount)
 {
+    const Message tooSmall{"金额不能小于0, 请重新输入! ", "错误", MessageIcon::Error, MessageButtons::Ok};
+    const Message tooLarge{"金额必须小于1000亿, 请重新输入! ", "错误", MessageIcon::Error,
+                           MessageButtons::Ok};
     const struct
     {
         const char* text;
-        bool accepted;
+        const Message* refusal; // none: accepted
         double stored;
     } cases[] = {
-        {"0", false, 0},           {"0.0000001", false, 0},    {"-5", false, 0},
-        {"abc", false, 0},         {"abc.00", false, 0},       {"0.01", true, 0.01},
-        {"1,234.5", true, 1234.5}, {"1,234.50", true, 1234.5}, {"１２３", true, 123},
+        {"0", &tooSmall, 0},
+        {"0.0000001", &tooSmall, 0},
+        {"-5", &tooSmall, 0},
+        {"abc", &tooSmall, 0},
+        {"abc.00", &tooSmall, 0},
+        {"-1e309", &tooSmall, 0},
+        {"0.01", nullptr, 0.01},
+        {"1,234.5", nullptr, 1234.5},
+        {"1,234.50", nullptr, 1234.5},
+        {"１２３", nullptr, 123},
+        {"99,999,999,999.99", nullptr, 99999999999.99},
+        // The limit counts the whole amount, not only the text before the first comma.
+        {"100,000,000,000", &tooLarge, 0},
+        {"99999999999999999", &tooLarge, 0},
+        {"1e11", &tooLarge, 0},
+        {"1e309", &tooLarge, 0}, // too large for a double: infinite
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::int32_t before = entryCount();
         const auto added = editor.add(form(c.text));
-        ASSERT_EQ(added.has_value(), c.accepted);
-        if (!c.accepted) {
-            EXPECT_EQ(prompter.take(), (Message{"金额不能小于0, 请重新输入! ", "错误", MessageIcon::Error,
-                                                MessageButtons::Ok}));
+        ASSERT_EQ(added.has_value(), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(prompter.take(), *c.refusal);
             EXPECT_EQ(entryCount(), before);
             continue;
         }
@@ -207,18 +225,73 @@ TEST_F(EntryEditorTest, AddWritesTheSevenValuesAndStoresNewLookupsTrimmedOnce)
     EXPECT_TRUE(fatals.empty());
 }
 
-TEST_F(EntryEditorTest, ALongCategoryIsStoredCutAndAgainOnEveryUse)
+TEST_F(EntryEditorTest, TextsLongerThanTheirFieldsAreRefusedNeverCut)
 {
-    const char* longText = "一二三四五六七八九十十一"; // 24 bytes; the lookup field holds 20
-    const std::string cut = gbk("一二三四五六七八九十");
-    for (int i = 0; i < 2; ++i) {
-        const auto added = editor.add(form("1", longText));
-        ASSERT_TRUE(added);
-        // The whole text is compared with the cut one stored before, so it is new every time.
-        EXPECT_EQ(added->added.category, gbk(longText));
-        EXPECT_EQ(entry(added->recordNumber).category, gbk(longText));
+    // The note field holds 512 bytes; a category or counterparty must also fit its lookup file's
+    // 20, so that it is offered whole from then on. GBK counts two bytes for a Chinese character.
+    const std::string ten = "一二三四五六七八九十";
+    std::string full; // 256 Chinese characters: 512 bytes
+    for (int i = 0; i < 256; ++i)
+        full += "备";
+    const struct
+    {
+        std::string category, counterparty, note;
+        const char* refusal; // none: accepted and stored whole
+    } cases[] = {
+        {ten, ten, full, nullptr},
+        {ten + "a", "x", "n", "事项分类不能超过20个字节(10个汉字)! "},
+        {" " + ten + " ", "x", "n", nullptr}, // the blanks around it are not kept
+        {"c", ten + "十", "n", "收支对象不能超过20个字节(10个汉字)! "},
+        {"c", "x", full + "a", "备注不能超过512个字节(256个汉字)! "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal ? c.refusal : c.category);
+        const std::int32_t before = entryCount();
+        const auto added = editor.add(form("1", c.category.c_str(), c.counterparty.c_str(), c.note.c_str()));
+        ASSERT_EQ(added.has_value(), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(prompter.take(),
+                      (Message{c.refusal, "提示", MessageIcon::Information, MessageButtons::Ok}));
+            EXPECT_EQ(entryCount(), before);
+            continue;
+        }
+        const StoredEntry stored = entry(added->recordNumber);
+        EXPECT_EQ(stored.category, gbk(ten));
+        EXPECT_EQ(stored.counterparty, gbk(c.counterparty));
+        EXPECT_EQ(stored.note, gbk(c.note));
     }
-    EXPECT_EQ(lookupFile("save1"), (std::vector<std::string>{cut, cut}));
+    EXPECT_EQ(lookupFile("save1"), std::vector<std::string>{gbk(ten)});
+    EXPECT_EQ(lookupFile("save2"), (std::vector<std::string>{gbk(ten), "x"}));
+
+    // Modify measures the same way and puts the focus on a note that is too long.
+    const auto row = editor.add(form())->row;
+    const auto refused = editor.modify(form("1", "餐饮", "超市", (full + "a").c_str()), row);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.focus, Focus::Note);
+    EXPECT_EQ(prompter.take().text, "备注不能超过512个字节(256个汉字)! ");
+}
+
+TEST_F(EntryEditorTest, AnOldEntrysLongCategoryCanBeKeptOnModify)
+{
+    // An entry written before names were measured holds a category its lookup file cannot.
+    const std::string longName = gbk("一二三四五六七八九十十一");
+    auto row = editor.add(form())->row;
+    ASSERT_TRUE(store.select("记录库") && store.goTo(1));
+    ASSERT_TRUE(store.modifyRecord({{}, {}, {}, {}, longName, {}, {}}));
+    row.cells[4] = longName;
+    prompter.messages.clear();
+
+    EntryForm changed = app::formOf(row);
+    changed.note = gbk("改");
+    const auto kept = editor.modify(changed, row);
+    ASSERT_TRUE(kept.written);
+    EXPECT_EQ(entry(1).category, longName);
+    EXPECT_FALSE(kept.added.category);
+    EXPECT_EQ(lookupFile("save1"), std::vector<std::string>{gbk("餐饮")}); // not cut into it
+    // Typed anew, it is measured like any new name.
+    changed.category = longName + "a";
+    EXPECT_FALSE(editor.modify(changed, row).written);
+    EXPECT_EQ(prompter.messages.back().text, "事项分类不能超过20个字节(10个汉字)! ");
 }
 
 TEST_F(EntryEditorTest, AFailedWriteSaysSoAndKeepsTheLookups)
@@ -303,6 +376,30 @@ TEST_F(EntryEditorTest, AnAmountLeftAsShownKeepsItsStoredNumber)
     changed.amountText = "7.5";
     ASSERT_TRUE(editor.modify(changed, added->row).written);
     EXPECT_EQ(entry(1).amount, 7.5);
+}
+
+TEST_F(EntryEditorTest, AStoredAmountOutOfRangeMustBeCorrectedOnModify)
+{
+    // An older program stored amounts the windows refuse; the modify checks the number kept.
+    for (const double stored : {std::numeric_limits<double>::infinity(), 1e17}) {
+        SCOPED_TRACE(stored);
+        auto row = editor.add(form())->row;
+        ASSERT_TRUE(store.select("记录库") && store.goTo(row.rowData));
+        ASSERT_TRUE(store.modifyRecord({{}, {}, {}, stored, {}, {}, {}}));
+        row.amount = stored;
+        row.cells[3] = ledger::entryAmountText(stored);
+        prompter.messages.clear();
+
+        EntryForm changed = app::formOf(row);
+        changed.note = gbk("改");
+        const auto refused = editor.modify(changed, row);
+        EXPECT_FALSE(refused.written);
+        EXPECT_EQ(refused.focus, Focus::Amount);
+        EXPECT_EQ(prompter.take().text, "金额必须小于1000亿, 请重新输入! ");
+        changed.amountText = "5";
+        ASSERT_TRUE(editor.modify(changed, row).written);
+        EXPECT_EQ(entry(row.rowData).amount, 5);
+    }
 }
 
 TEST_F(EntryEditorTest, ModifyWritesTheRowsEntryAfterAnotherProcessMovedIt)

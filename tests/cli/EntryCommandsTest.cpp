@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
+#include <limits>
 #include <sstream>
 
 namespace lumo::test {
@@ -103,14 +103,24 @@ TEST_F(CliEntries, AddChecksTheAmountAndCategoryAsTheWindowDoes)
         std::string message; // part of stderr when refused
         double stored;       // the amount stored when accepted
     };
+    std::vector<std::string> longNote = addArgs("5");
+    longNote[13] = std::string(513, 'x');
     const std::vector<Case> cases = {
-        {addArgs("0"), false, "金额不能小于0", 0}, {addArgs("0.0000001"), false, "金额不能小于0", 0},
-        {addArgs(""), false, "请输入金额!", 0},    {addArgs("5", "  "), false, "事项分类不能为空!", 0},
-        {addArgs("0.01"), true, "", 0.01},         {addArgs("1,234.5"), true, "", 1234.5},
+        {addArgs("0"), false, "金额不能小于0", 0},
+        {addArgs("0.0000001"), false, "金额不能小于0", 0},
+        {addArgs(""), false, "请输入金额!", 0},
+        {addArgs("5", "  "), false, "事项分类不能为空!", 0},
+        {addArgs("0.01"), true, "", 0.01},
+        {addArgs("1,234.5"), true, "", 1234.5},
+        {addArgs("99999999999.99"), true, "", 99999999999.99},
+        {addArgs("100000000000"), false, "金额必须小于1000亿, 请重新输入! ", 0},
+        {addArgs("1e309"), false, "金额必须小于1000亿, 请重新输入! ", 0},
+        {addArgs("5", "一二三四五六七八九十十一"), false, "事项分类不能超过20个字节(10个汉字)! ", 0},
+        {longNote, false, "备注不能超过512个字节(256个汉字)! ", 0},
     };
     std::size_t expectedRows = 4;
     for (const Case& c : cases) {
-        const std::string shown = c.args[7] + "/" + c.args[9];
+        const std::string shown = c.args[7] + "/" + c.args[9] + "/" + c.args[13].substr(0, 8);
         const CliRun added = run("add", c.args);
         if (c.accepted) {
             ++expectedRows;
@@ -188,6 +198,35 @@ TEST_F(CliEntries, ModifyKeepsTheRowDataAndTheValuesNotGiven)
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("row data 5"), std::string::npos) << unknown.err;
     EXPECT_EQ(allRows()[2], row);
+}
+
+TEST_F(CliEntries, AStoredAmountOutOfRangeListsAsDigitsAndIsCorrectedByModify)
+{
+    // Amounts an older program let through: too large to take now, and an overflow.
+    ASSERT_TRUE(data::openDataFile(m_store, dir(), data::DataFile::Entry));
+    for (const double amount : {1e17, std::numeric_limits<double>::infinity()})
+        ASSERT_TRUE(m_store.addRecord({store::DateTime{store::ole::fromCivil(2024, 1, 9)}, text::gbk("张三"),
+                                       text::gbk("收入"), amount, text::gbk("奖金"), "", text::gbk("大奖")}));
+    m_store.close();
+    const CliRun listed = run("list", {"--view", "all"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    const std::vector<std::string> rows = rowLinesOf(listed.out);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], "2024-01-09\t张三\t收入\t无穷大\t奖金\t\t大奖\t0\t6");
+    EXPECT_EQ(rows[1], "2024-01-09\t张三\t收入\t100,000,000,000,000,000.00\t奖金\t\t大奖\t0\t5");
+    EXPECT_EQ(linesOf(listed.out).back(), "剩余总额:无穷大");
+
+    for (const char* rowData : {"5", "6"}) {
+        SCOPED_TRACE(rowData);
+        // The amount kept is checked like a typed one: it must be given anew.
+        const CliRun refused = run("modify", {rowData, "--note", "改"});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_NE(refused.err.find("金额必须小于1000亿, 请重新输入! "), std::string::npos) << refused.err;
+        const CliRun modified = run("modify", {rowData, "--amount", "500", "--note", "改"});
+        ASSERT_EQ(modified.code, 0) << modified.err;
+        EXPECT_EQ(linesOf(modified.out).back(),
+                  std::string("2024-01-09\t张三\t收入\t500.00\t奖金\t\t改\t0\t") + rowData);
+    }
 }
 
 TEST_F(CliEntries, DeleteThenModifyReachesTheRecordThatMovedUp)

@@ -143,6 +143,44 @@ private slots:
             child<QLineEdit>(add, "编辑框_金额")->styleSheet().contains("rgb(0, 255, 0)")); // income green
     }
 
+    void tooLargeAmountsAndTooLongNotesAreRefusedWithAMessage()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        main->openAdd(false);
+        settle();
+        QDialog* add = lastWindow();
+        QVERIFY(add);
+        auto* amount = child<QLineEdit>(add, "编辑框_金额");
+        auto* note = child<QTextEdit>(add, "超级编辑框_备注");
+        child<QComboBox>(add, "组合框_事项分类")->setEditText("餐饮");
+        const QString fullNote(256, QChar(u'备'));
+        const struct
+        {
+            QString amount, note;
+            std::string message;
+        } cases[] = {
+            {"99999999999999999", "n", "金额必须小于1000亿, 请重新输入! "},
+            {"100000000000", "n", "金额必须小于1000亿, 请重新输入! "},
+            {"5", fullNote + "a", "备注不能超过512个字节(256个汉字)! "},
+        };
+        for (const auto& c : cases) {
+            amount->setText(c.amount);
+            note->setPlainText(c.note);
+            child<QPushButton>(add, "按钮_添加")->click();
+            QCOMPARE(h->prompter.take().text, c.message);
+            QCOMPARE(main->entryRows().size(), std::size_t(0));
+            QCOMPARE(note->toPlainText(), c.note); // nothing cut away
+        }
+        amount->setText("99999999999.99");
+        note->setPlainText(fullNote);
+        child<QPushButton>(add, "按钮_添加")->click();
+        QVERIFY(h->prompter.messages.empty());
+        QCOMPARE(cell(main, 0, 3), QString("99,999,999,999.99"));
+        QCOMPARE(cell(main, 0, 6), fullNote);
+        QCOMPARE(child<QLabel>(main, "状态条1_4")->text(), QString("支出总额:99,999,999,999.99"));
+    }
+
 private:
     static QStringList items(const QComboBox* list)
     {
