@@ -55,6 +55,9 @@ EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner,
     m_note = placed(new QTextEdit(this), "超级编辑框_备注", {right, 197, rightWidth, 62});
     m_note->setAcceptRichText(false);
     m_note->setTabChangesFocus(true);
+    // A name typed is added to the lists once it is stored, not when Enter is pressed in its box.
+    m_category->setInsertPolicy(QComboBox::NoInsert);
+    m_counterparty->setInsertPolicy(QComboBox::NoInsert);
 
     QPushButton* confirm;
     QPushButton* leave;
@@ -148,20 +151,19 @@ app::EntryForm EntryWindow::form() const
 
 void EntryWindow::appendLookups(const app::EntryEditor::NewLookups& added)
 {
-    if (added.category) {
-        const QString text = fromGbk(*added.category);
-        const QString typed = m_category->currentText();
-        m_category->addItem(text);
-        m_category->setEditText(typed);
-        emit lookupAdded(Lookup::Category, text);
-    }
-    if (added.counterparty) {
-        const QString text = fromGbk(*added.counterparty);
-        const QString typed = m_counterparty->currentText();
-        m_counterparty->addItem(text);
-        m_counterparty->setEditText(typed);
-        emit lookupAdded(Lookup::Counterparty, text);
-    }
+    const auto append = [this](QComboBox* list, Lookup which, const std::string& name) {
+        const QString text = fromGbk(name);
+        // The name is new to the file; the list may offer it already all the same (its file was
+        // made again since the window opened).
+        if (list->findText(text) < 0) {
+            const QString typed = list->currentText();
+            list->addItem(text);
+            list->setEditText(typed);
+        }
+        emit lookupAdded(which, text);
+    };
+    if (added.category) append(m_category, Lookup::Category, *added.category);
+    if (added.counterparty) append(m_counterparty, Lookup::Counterparty, *added.counterparty);
 }
 
 void EntryWindow::addEntry()

@@ -133,7 +133,12 @@ void QueryPanel::addPerson(const QString& name)
 
 void QueryPanel::addLookup(EntryWindow::Lookup list, const QString& name)
 {
-    (list == EntryWindow::Lookup::Category ? m_categories : m_counterparties)->addItem(name);
+    // A name the selector offers already (its file was made again since the start) is not doubled;
+    // the first item, "全部", is no name.
+    QComboBox* selector = list == EntryWindow::Lookup::Category ? m_categories : m_counterparties;
+    for (int i = 1; i < selector->count(); ++i)
+        if (selector->itemText(i) == name) return;
+    selector->addItem(name);
 }
 
 bool QueryPanel::hasPeople() const

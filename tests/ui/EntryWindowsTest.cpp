@@ -143,6 +143,53 @@ private slots:
             child<QLineEdit>(add, "编辑框_金额")->styleSheet().contains("rgb(0, 255, 0)")); // income green
     }
 
+    void aNewNameIsAppendedOnceEverywhere()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        main->openAdd(false);
+        settle();
+        QDialog* add = lastWindow();
+        QVERIFY(add);
+        auto* category = child<QComboBox>(add, "组合框_事项分类");
+        auto* counterparty = child<QComboBox>(add, "组合框_支出对象");
+        auto* queryCategories = child<QComboBox>(main, "组合框_事项分类3");
+        // Enter in a name's box presses "添加", as it does anywhere in the window.
+        for (const char* note : {"月票", "车票"}) {
+            child<QLineEdit>(add, "编辑框_金额")->setText("5");
+            child<QTextEdit>(add, "超级编辑框_备注")->setPlainText(note);
+            category->setEditText("交通");
+            counterparty->setEditText("公交");
+            pressKey(category, Qt::Key_Return);
+            QVERIFY(h->prompter.messages.empty());
+            QCOMPARE(items(category).count("交通"), 1);
+            QCOMPARE(items(counterparty).count("公交"), 1);
+            QCOMPARE(items(queryCategories).count("交通"), 1);
+            QCOMPARE(items(child<QComboBox>(main, "组合框_支出对象4")).count("公交"), 1);
+        }
+        QCOMPARE(main->entryRows().size(), std::size_t(2));
+        QCOMPARE(recordsText(h->runDir(), DataFile::Category), QString("交通"));
+        // A refused entry adds no name.
+        category->setEditText("旅游");
+        pressKey(category, Qt::Key_Return);
+        QCOMPARE(h->prompter.take().text, std::string("请输入金额!"));
+        QVERIFY(!items(category).contains("旅游"));
+        add->close();
+        settle();
+
+        main->entryList()->selectRow(0);
+        main->openModify();
+        settle();
+        QDialog* modify = lastWindow();
+        QVERIFY(modify);
+        QCOMPARE(items(child<QComboBox>(modify, "组合框_事项分类")), QStringList{"交通"});
+        child<QComboBox>(modify, "组合框_事项分类")->setEditText("出行");
+        child<QPushButton>(modify, "按钮_确定")->click();
+        settle();
+        QCOMPARE(h->prompter.take().text, std::string("修改记录成功! "));
+        QCOMPARE(items(queryCategories), (QStringList{"全部", "交通", "出行"}));
+    }
+
     void tooLargeAmountsAndTooLongNotesAreRefusedWithAMessage()
     {
         ui::MainWindow* main = h->startSignedIn();
