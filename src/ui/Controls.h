@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <QDate>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,13 @@ inline QComboBox* makeList(QWidget* parent, const char* name, const QStringList&
 inline QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, QRect geometry)
 {
     return placed(new QGroupBox(caption, parent), name, geometry);
+}
+
+// Lets a date box take every day the data files can hold, 1 January 100 to 31 December 9999; left
+// as it is made, it would turn back any day before 14 September 1752.
+inline void takeEveryStoredDay(QDateTimeEdit* box)
+{
+    box->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
 }
 
 } // namespace lumo::ui

@@ -35,6 +35,7 @@ EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner,
     placed(new Banner(add ? "添加新记录" : "修改记录", this), "图片框1", {-7, -9, 416, 124});
     makeLabel(this, "标签3", "时间:", {8, 121, 32, 21});
     m_when = placed(new QDateTimeEdit(QDateTime::currentDateTime(), this), "日期框_写", {41, 122, 107, 21});
+    takeEveryStoredDay(m_when);
     m_when->setDisplayFormat("yyyy-MM-dd");
     m_when->setCalendarPopup(true);
     makeLabel(this, "标签8", "姓名:", {8, 159, 32, 21});

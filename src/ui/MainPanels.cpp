@@ -94,6 +94,7 @@ QueryPanel::QueryPanel(QWidget* parent) : QGroupBox("查询区", parent)
     makeLabel(this, "标签6", "终止时间:", {194, 20, 53, 24});
     m_to = placed(new QDateEdit(QDate::currentDate(), this), "日期框_查询终止", {248, 22, 113, 21});
     for (QDateEdit* d : {m_from, m_to}) {
+        takeEveryStoredDay(d);
         d->setCalendarPopup(true);
         d->setDisplayFormat("yyyy-MM-dd");
     }

@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "ui/EntryWindow.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -226,6 +227,53 @@ private slots:
         QCOMPARE(cell(main, 0, 3), QString("99,999,999,999.99"));
         QCOMPARE(cell(main, 0, 6), fullNote);
         QCOMPARE(child<QLabel>(main, "状态条1_4")->text(), QString("支出总额:99,999,999,999.99"));
+    }
+
+    void everyDateBoxTakesTheYears100To9999()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        main->openAdd(false);
+        settle();
+        QDialog* add = lastWindow();
+        QVERIFY(add);
+        const auto typeYear = [](QDateTimeEdit* box, const char* year) {
+            box->setFocus();
+            box->setSelectedSection(QDateTimeEdit::YearSection);
+            QTest::keyClicks(box, year);
+        };
+        auto* when = child<QDateTimeEdit>(add, "日期框_写");
+        when->setDate(QDate(2024, 5, 1));
+        typeYear(when, "1700");
+        QCOMPARE(when->date(), QDate(1700, 5, 1));
+        child<QLineEdit>(add, "编辑框_金额")->setText("5");
+        child<QComboBox>(add, "组合框_事项分类")->setEditText("餐饮");
+        child<QTextEdit>(add, "超级编辑框_备注")->setPlainText("旧账");
+        child<QPushButton>(add, "按钮_添加")->click();
+        QVERIFY(h->prompter.messages.empty());
+        add->close();
+        settle();
+
+        // The query panel finds it between 0100-01-01 and 9999-12-31.
+        auto* from = child<QDateTimeEdit>(main, "日期框_查询起始");
+        auto* to = child<QDateTimeEdit>(main, "日期框_查询终止");
+        from->setDate(QDate(2024, 1, 1));
+        typeYear(from, "0100");
+        QCOMPARE(from->date(), QDate(100, 1, 1));
+        to->setDate(QDate(2024, 12, 31));
+        typeYear(to, "9999");
+        QCOMPARE(to->date(), QDate(9999, 12, 31));
+        child<QAbstractButton>(main, "超级按钮_查询")->click();
+        settle();
+        QCOMPARE(main->entryRows().size(), std::size_t(1));
+        QCOMPARE(cell(main, 0, 0), QString("1700-05-01"));
+
+        // The modify window shows the day as stored.
+        main->entryList()->selectRow(0);
+        main->openModify();
+        settle();
+        QVERIFY(lastWindow());
+        QCOMPARE(child<QDateTimeEdit>(lastWindow(), "日期框_写")->date(), QDate(1700, 5, 1));
     }
 
 private:
