@@ -11,11 +11,49 @@
 #include <QFocusEvent>
 
 #include <QDateTimeEdit>
-#include <QDoubleValidator>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QTextEdit>
+#include <QValidator>
+
+#include <cmath>
 
 namespace lumo::ui {
+
+namespace {
+
+// What the amount box takes: decimal-number text only, digits, one point and a leading sign.
+// Full-width forms, as a Chinese input method types them ("１２３．５"), are taken as their ASCII
+// forms, and commas are taken out, so that a pasted grouped amount ("1,234.5") comes in whole while
+// a typed comma goes nowhere.
+class AmountValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        static const QRegularExpression number(
+            QRegularExpression::anchoredPattern(R"([-+]?[0-9]*\.?[0-9]*)"));
+        QString plain;
+        int cursor = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            char16_t c = input[i].unicode();
+            // U+FF01..U+FF5E are the full-width forms of "!" to "~".
+            if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFEE0);
+            if (c == u',') {
+                if (i < pos) --cursor;
+                continue;
+            }
+            plain += QChar(c);
+        }
+        if (!number.match(plain).hasMatch()) return Invalid;
+        input = plain;
+        pos = cursor;
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner,
                          const std::optional<ledger::EntryRow>& row)
@@ -44,9 +82,7 @@ EntryWindow::EntryWindow(Program& program, Mode mode, QWidget* owner,
     m_type = makeList(this, "组合框_类别", {"支出", "收入"}, {41, 198, 107, listHeight});
     makeLabel(this, "标签2", "金额:", {8, 237, 32, 21});
     m_amount = makeEdit(this, "编辑框_金额", {41, 238, 107, 21});
-    // Only decimal-number text: digits, one point, a leading sign.
-    m_amount->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(R"([-+]?\d*\.?\d*)"), m_amount));
+    m_amount->setValidator(new AmountValidator(m_amount));
     makeLabel(this, "标签5", "事项分类:", {157, 120, 60, 21});
     m_category = makeList(this, "组合框_事项分类", {}, {right, 122, rightWidth, add ? 20 : listHeight}, true);
     makeLabel(this, "标签6", "收支对象:", {157, 160, 60, 21});
@@ -113,7 +149,8 @@ void EntryWindow::fillForModify(const app::EntryForm& form, std::vector<std::str
         m_person->addItem(fromGbk(p));
     m_person->setCurrentIndex(person);
     m_type->setCurrentIndex(form.type == text::gbk("支出") ? 0 : 1);
-    m_amount->setText(fromGbk(form.amountText));
+    // An amount that is no number (a damaged file's) is nothing to correct: the box starts empty.
+    if (std::isfinite(m_row->amount)) showAmount(fromGbk(form.amountText));
     m_category->setEditText(fromGbk(form.category));
     m_counterparty->setEditText(fromGbk(form.counterparty));
     m_note->setPlainText(fromGbk(form.note));
@@ -134,8 +171,17 @@ bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving the amount box tidies its text: decimals filled in, thousands grouped.
     if (watched == m_amount && event->type() == QEvent::FocusOut)
-        m_amount->setText(fromGbk(ledger::tidyAmountBox(toGbk(m_amount->text()))));
+        showAmount(fromGbk(ledger::tidyAmountBox(toGbk(m_amount->text()))));
     return QDialog::eventFilter(watched, event);
+}
+
+void EntryWindow::showAmount(const QString& text)
+{
+    // Put in past the validator, which would take the grouping commas out again.
+    const QValidator* validator = m_amount->validator();
+    m_amount->setValidator(nullptr);
+    m_amount->setText(text);
+    m_amount->setValidator(validator);
 }
 
 app::EntryForm EntryWindow::form() const

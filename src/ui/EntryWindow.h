@@ -58,6 +58,8 @@ private:
     void prepare();
     void fillForModify(const app::EntryForm& form, std::vector<std::string> people);
     void colourType();
+    // Puts a text into the amount box as it is: a tidied amount keeps its grouping.
+    void showAmount(const QString& text);
     app::EntryForm form() const;
     void addEntry();
     void modifyEntry();

@@ -2,15 +2,20 @@
 
 #include "ProgramHarness.h"
 #include "data/Schema.h"
+#include "store/OleDate.h"
 #include "ui/EntryWindow.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTextEdit>
+
+#include <limits>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -191,6 +196,49 @@ private slots:
         QCOMPARE(items(queryCategories), (QStringList{"全部", "交通", "出行"}));
     }
 
+    void amountBoxTakesFullWidthDigitsAndPastedAmounts()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        main->openAdd(false);
+        settle();
+        QDialog* add = lastWindow();
+        QVERIFY(add);
+        auto* amount = child<QLineEdit>(add, "编辑框_金额");
+        // A Chinese input method hands over full-width characters, at once or key by key.
+        QInputMethodEvent typed;
+        typed.setCommitString("１２３．５");
+        QApplication::sendEvent(amount, &typed);
+        QCOMPARE(amount->text(), QString("123.5"));
+        amount->clear();
+        for (const QString key : {"４", "０", "，", "a", "．", "２"}) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QApplication::sendEvent(amount, &press);
+        }
+        QCOMPARE(amount->text(), QString("40.2")); // a comma or a letter typed goes nowhere
+        // A pasted grouped amount comes in whole, without its commas; other text not at all.
+        amount->clear();
+        QApplication::clipboard()->setText("1,234.5");
+        amount->paste();
+        QCOMPARE(amount->text(), QString("1234.5"));
+        QApplication::clipboard()->setText("12 元");
+        amount->paste();
+        QCOMPARE(amount->text(), QString("1234.5"));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(amount, &out);
+        QCOMPARE(amount->text(), QString("1,234.50"));
+        // Editing a tidied amount takes its commas out again.
+        amount->end(false);
+        amount->backspace();
+        QCOMPARE(amount->text(), QString("1234.5"));
+
+        child<QComboBox>(add, "组合框_事项分类")->setEditText("餐饮");
+        child<QTextEdit>(add, "超级编辑框_备注")->setPlainText("午饭");
+        child<QPushButton>(add, "按钮_添加")->click();
+        QVERIFY(h->prompter.messages.empty());
+        QCOMPARE(cell(main, 0, 3), QString("1,234.50"));
+    }
+
     void tooLargeAmountsAndTooLongNotesAreRefusedWithAMessage()
     {
         ui::MainWindow* main = h->startSignedIn();
@@ -227,6 +275,40 @@ private slots:
         QCOMPARE(cell(main, 0, 3), QString("99,999,999,999.99"));
         QCOMPARE(cell(main, 0, 6), fullNote);
         QCOMPARE(child<QLabel>(main, "状态条1_4")->text(), QString("支出总额:99,999,999,999.99"));
+    }
+
+    void anAbsurdStoredAmountShowsAndCanBeCorrected()
+    {
+        store::RecordStore store;
+        data::makeDataFolder(h->runDir());
+        QVERIFY(data::createIfMissing(store, h->runDir(), DataFile::Entry));
+        QVERIFY(data::openDataFile(store, h->runDir(), DataFile::Entry));
+        const QDate today = QDate::currentDate();
+        QVERIFY(
+            store.addRecord({store::DateTime{store::ole::fromCivil(today.year(), today.month(), today.day())},
+                             text::gbk("张三"), text::gbk("支出"), std::numeric_limits<double>::infinity(),
+                             text::gbk("餐饮"), "", text::gbk("午饭")}));
+        store.close();
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        QCOMPARE(cell(main, 0, 3), QString("无穷大"));
+        QCOMPARE(child<QLabel>(main, "状态条1_4")->text(), QString("支出总额:无穷大"));
+
+        main->entryList()->selectRow(0);
+        main->openModify();
+        settle();
+        QDialog* modify = lastWindow();
+        QVERIFY(modify);
+        auto* amount = child<QLineEdit>(modify, "编辑框_金额");
+        QCOMPARE(amount->text(), QString()); // nothing to correct in it: a new amount is asked for
+        child<QPushButton>(modify, "按钮_确定")->click();
+        QCOMPARE(h->prompter.take().text, std::string("金额不能为空! "));
+        QTest::keyClicks(amount, "25");
+        child<QPushButton>(modify, "按钮_确定")->click();
+        settle();
+        QCOMPARE(h->prompter.take().text, std::string("修改记录成功! "));
+        QCOMPARE(cell(main, 0, 3), QString("25.00"));
+        QCOMPARE(child<QLabel>(main, "状态条1_4")->text(), QString("支出总额:25"));
     }
 
     void everyDateBoxTakesTheYears100To9999()
