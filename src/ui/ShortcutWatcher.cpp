@@ -1,9 +1,30 @@
 #include "ui/ShortcutWatcher.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace lumo::ui {
+
+namespace {
+
+// Whether the widget is a box the user types text into, or a part of one: Ctrl+A selects its text.
+bool inTextBox(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+            return true;
+        if (const auto* list = qobject_cast<const QComboBox*>(w); list && list->isEditable()) return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ShortcutWatcher::ShortcutWatcher(QObject* owner, Runner run) : QObject(owner), m_run(std::move(run)) {}
 
@@ -20,9 +41,11 @@ bool ShortcutWatcher::eventFilter(QObject* watched, QEvent* event)
     m_lastEvent = event;
     m_lastReceiver = receiver;
     if (key->modifiers() & Qt::AltModifier) return false;
-    if (const std::optional<Command> command =
-            commandOfKey(key->key(), key->modifiers() & Qt::ControlModifier))
-        QTimer::singleShot(0, this, [this, c = *command] { m_run(c); });
+    const std::optional<Command> command = commandOfKey(key->key(), key->modifiers() & Qt::ControlModifier);
+    if (!command) return false;
+    // In a text box Ctrl+A selects the box's text, as everywhere else; the rows keep their ticks.
+    if (*command == Command::ToggleTicks && inTextBox(receiver)) return false;
+    QTimer::singleShot(0, this, [this, c = *command] { m_run(c); });
     return false;
 }
 

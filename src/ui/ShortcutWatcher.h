@@ -14,6 +14,7 @@ namespace lumo::ui {
 // sees each key press in the main window and in every window opened from it, runs the command the
 // table of commands gives the key and always lets the key go on to its window. The command runs
 // once the key has been delivered, so that a window it closes is not in the middle of handling it.
+// Ctrl+A given to a text box is the box's own: it selects the text and ticks no rows.
 class ShortcutWatcher : public QObject
 {
     Q_OBJECT

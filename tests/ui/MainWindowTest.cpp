@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +25,9 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QtTest/QTest>
+
+#include <functional>
+#include <tuple>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -317,6 +321,48 @@ private slots:
         pressKey(main->entryList(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(ticks(), QString("--"));
         pressKey(main->entryList(), Qt::Key_A);
+        QCOMPARE(ticks(), QString("--"));
+    }
+
+    void ctrlAInATextBoxSelectsItsTextAndTicksNothing()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        showRows(main, sampleRows());
+        const auto ticks = [&] {
+            QString t;
+            for (const Row& r : main->entryRows().rows())
+                t += r.checked ? 'x' : '-';
+            return t;
+        };
+        QCOMPARE(press(main->entryList(), Qt::Key_F5), QString("添加"));
+        QDialog* add = h->runner.windows.back();
+        auto* amount = child<QLineEdit>(add, "编辑框_金额");
+        amount->setText("123");
+        auto* category = child<QComboBox>(add, "组合框_事项分类");
+        category->setEditText("餐饮");
+        auto* note = child<QTextEdit>(add, "超级编辑框_备注");
+        note->setPlainText("午饭");
+        auto* when = child<QDateTimeEdit>(add, "日期框_写");
+        // Each box's selected text after Ctrl+A in it, and its whole text.
+        const std::tuple<QWidget*, std::function<QString()>, QString> boxes[] = {
+            {amount, [&] { return amount->selectedText(); }, "123"},
+            {category, [&] { return category->lineEdit()->selectedText(); }, "餐饮"},
+            {note, [&] { return note->textCursor().selectedText(); }, "午饭"},
+            {when, [&] { return when->findChild<QLineEdit*>()->selectedText(); }, when->text()},
+        };
+        for (const auto& [box, selected, whole] : boxes) {
+            pressKey(box, Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(ticks(), QString("--"));
+            QCOMPARE(selected(), whole);
+        }
+        // Outside a text box, in the add window too, it still ticks every row.
+        pressKey(child<QComboBox>(add, "组合框_类别"), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(ticks(), QString("xx"));
+        closeModalWindows();
+        pressKey(child<QWidget>(main, "日期框_查询起始"), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(ticks(), QString("xx"));
+        pressKey(main->entryList(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(ticks(), QString("--"));
     }
 
