@@ -358,15 +358,6 @@ private slots:
         QCOMPARE(child<QDateTimeEdit>(lastWindow(), "日期框_写")->date(), QDate(1700, 5, 1));
     }
 
-private:
-    static QStringList items(const QComboBox* list)
-    {
-        QStringList texts;
-        for (int i = 0; list && i < list->count(); ++i)
-            texts << list->itemText(i);
-        return texts;
-    }
-
     // The windows report what they wrote; the main window follows those reports. A note-only
     // modify keeps an amount with more decimals than the box shows.
     void windowsReportTheirEntriesAndANoteOnlyModifyKeepsTheAmount()
@@ -397,7 +388,7 @@ private:
         auto* modify = qobject_cast<ui::EntryWindow*>(lastWindow());
         QVERIFY(modify);
         QSignalSpy modified(modify, &ui::EntryWindow::entryModified);
-        QCOMPARE(child<QLineEdit>(modify, "编辑框_金额")->text(), QString("12,345,678,901.13"));
+        QCOMPARE(child<QLineEdit>(modify, "编辑框_金额")->text(), QString("12,345,678,901.12"));
         child<QTextEdit>(modify, "超级编辑框_备注")->setPlainText("二");
         child<QPushButton>(modify, "按钮_确定")->click();
         settle();
@@ -410,6 +401,15 @@ private:
         QCOMPARE(store.readField(data::field::amount()).toDouble(), 12345678901.125);
         QCOMPARE(text::gbkToUtf8(store.readField(data::field::note()).text()), std::string("二"));
         QCOMPARE(child<QLabel>(main, "标签_支出额")->text(), QString("12,345,678,901.12"));
+    }
+
+private:
+    static QStringList items(const QComboBox* list)
+    {
+        QStringList texts;
+        for (int i = 0; list && i < list->count(); ++i)
+            texts << list->itemText(i);
+        return texts;
     }
 };
 
