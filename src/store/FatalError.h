@@ -21,9 +21,10 @@ struct FatalError
     static FatalError wrongArgumentType(); // general code 11
 };
 
-// Receives fatal errors. The default handler writes the message to stderr and ends the process
-// with exit code -1; the windows put up a message box instead, tests record the error. A handler
-// is expected not to return; if it does, the operation goes on with an empty result.
+// Receives fatal errors, after the store ended the operation that raised it and closed every
+// file. The default handler writes the message to stderr and ends the process with exit code -1;
+// the windows put up a message box and end, tests record the error. A handler that returns leaves
+// the store stopped: every later operation fails and nothing more is written.
 using FatalHandler = std::function<void(const FatalError&)>;
 
 void defaultFatalHandler(const FatalError& error);

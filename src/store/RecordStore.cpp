@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace lumo::store {
 using namespace format;
@@ -88,6 +89,20 @@ bool RecordStore::succeed()
 
 void RecordStore::raiseFatal(const FatalError& error)
 {
+    // The first fatal error ends the store's work; what follows it is not reported again.
+    if (m_stopped) return;
+    m_stopped = true;
+    m_fatalError = error;
+    if (m_depth == 0) stop();
+}
+
+void RecordStore::stop()
+{
+    m_underTest = {};
+    m_current = nullptr;
+    m_files.clear();
+    if (!m_fatalError) return;
+    const FatalError error = *std::exchange(m_fatalError, std::nullopt);
     if (m_fatal)
         m_fatal(error);
     else
@@ -366,6 +381,8 @@ bool RecordStore::change(RecordFile& file, const std::function<int()>& body)
         if (rc == 0) {
             RecordFile::Change change(file);
             rc = body();
+            // A fatal error inside the change leaves the file as it was.
+            if (rc == 0 && m_stopped) rc = err::NotOpen;
             if (rc == 0) rc = change.commit();
         }
     }
@@ -725,7 +742,12 @@ int RecordStore::forEachBatch(RecordFile& file, std::int32_t count,
         for (std::int64_t i = 0; i < n; ++i) {
             std::uint8_t* record = buffer.data() + static_cast<std::size_t>(i) * size;
             m_underTest = {&file, record};
-            if (!visit(start + i, record)) {
+            const bool goOn = visit(start + i, record);
+            if (m_stopped) {
+                m_underTest = saved;
+                return err::NotOpen;
+            }
+            if (!goOn) {
                 m_underTest = saved;
                 return 0;
             }
@@ -759,6 +781,7 @@ bool RecordStore::find(const Condition& condition)
             m_underTest = {file, record.data()};
             const bool match = condition();
             m_underTest = saved;
+            if (m_stopped) return fail(err::NotOpen);
             if (match) {
                 file->m_current = i;
                 return succeed();
@@ -783,7 +806,7 @@ double RecordStore::sum(const ValueExpression& expression, const Condition& cond
             const Value v = expression();
             if (!v.isNumber()) {
                 raiseFatal(FatalError::wrongArgumentType());
-                return true;
+                return false;
             }
             total += v.toDouble();
             return true;

@@ -132,22 +132,36 @@ public:
     void setLastError(int code) { m_lastError = code; }
     RecordFile* current() { return m_current; }
     const std::vector<std::unique_ptr<RecordFile>>& openFiles() const { return m_files; }
+    // The receiver of the store's fatal error. The first fatal error stops the store for good:
+    // the operation that raised it ends with its error result, every file is closed and then the
+    // handler is called, and every later operation fails (NotOpen) without touching a file.
     void setFatalHandler(FatalHandler handler) { m_fatal = std::move(handler); }
+    // Whether a fatal error stopped the store.
+    bool stopped() const { return m_stopped; }
 
 private:
     friend class RecordView;
 
     // Runs an operation so that no exception leaves the store: running out of memory gives
     // OutOfMemory, anything else Unknown, and the operation's error result.
+    // A store stopped by a fatal error refuses the operation; a fatal error raised inside it ends
+    // it, and the outermost operation closes the files and calls the handler on its way out.
     template <class R, class F> R guarded(R onError, F&& body)
     {
+        if (m_stopped) return fail(err::NotOpen), onError;
+        R result = onError;
+        ++m_depth;
         try {
-            return body();
+            result = body();
         } catch (const std::bad_alloc&) {
             fail(err::OutOfMemory);
         } catch (...) {
             fail(err::Unknown);
         }
+        --m_depth;
+        if (!m_stopped) return result;
+        fail(err::NotOpen);
+        if (m_depth == 0) stop();
         return onError;
     }
     bool openFile(const std::string& fileName, const OpenOptions& options);
@@ -170,6 +184,9 @@ private:
     bool checkValues(const RecordFile& file, const std::vector<Value>& values);
     Value readFieldAt(RecordFile& file, int index);
     void raiseFatal(const FatalError& error);
+    // Closes every file, then hands the fatal error to the handler. Runs only when no operation is
+    // under way, so that nothing still refers to a file or holds its lock.
+    void stop();
     // Visits the records from the first in batches; the visitor may stop the walk.
     int forEachBatch(RecordFile& file, std::int32_t count,
                      const std::function<bool(std::int64_t index, std::uint8_t* record)>& visit);
@@ -178,6 +195,9 @@ private:
     RecordFile* m_current = nullptr;
     int m_lastError = 0;
     FatalHandler m_fatal;
+    bool m_stopped = false;
+    std::optional<FatalError> m_fatalError;
+    int m_depth = 0; // operations under way, one inside another (a scan's visitor reads a field)
 
     // The record a Condition, a value expression or a scan visitor is looking at.
     struct RecordUnderTest

@@ -12,13 +12,10 @@
 namespace lumo::ui {
 
 Program::Program(std::string runDir, Services services)
-    : m_services(services), m_core(std::move(runDir), *services.prompter, services.clock)
+    : m_services(services), m_prompter(*this), m_core(std::move(runDir), m_prompter, services.clock)
 {
     // Misuse of the store cannot be recovered from: say so and end with -1.
-    m_core.store().setFatalHandler([this](const store::FatalError& error) {
-        prompter().error(error.message(), "错误");
-        endProgram(-1);
-    });
+    m_core.store().setFatalHandler([this](const store::FatalError& error) { fatalError(error); });
     // A data file put right on opening is said so, once per file and run, when the event loop
     // next runs: never from inside the store's own work.
     store::setRepairListener([this](const std::string& path, const store::OpenRepair& repair) {
@@ -80,6 +77,28 @@ void Program::signedIn()
     if (m_ended) return;
     m_main->show();
     if (m_signIn) m_signIn->deleteLater();
+}
+
+void Program::fatalError(const store::FatalError& error)
+{
+    // The program counts as ended from here: whatever runs while the box is up, or after it when
+    // the ending comes back (a test's), is silent, and the store refuses all further work.
+    m_ended = true;
+    m_core.session() = {};
+    m_services.prompter->error(error.message(), "错误");
+    m_services.ending->endAtOnce(-1);
+}
+
+data::Answer Program::RunningPrompter::show(const std::string& text, const std::string& title,
+                                            data::MessageIcon icon, data::MessageButtons buttons)
+{
+    if (!m_program.m_ended) return m_program.m_services.prompter->show(text, title, icon, buttons);
+    switch (buttons) {
+    case data::MessageButtons::YesNo: return data::Answer::No;
+    case data::MessageButtons::OkCancel: return data::Answer::Cancel;
+    case data::MessageButtons::Ok: break;
+    }
+    return data::Answer::Ok;
 }
 
 void Program::endProgram(int code)

@@ -56,7 +56,8 @@ public:
 
     // The windows get their store, run folder and core services here.
     app::Core& core() { return m_core; }
-    data::Prompter& prompter() { return m_core.prompter(); }
+    // The message boxes of the run: none any more once the program has ended.
+    data::Prompter& prompter() { return m_prompter; }
     FileDialogs& dialogs() { return *m_services.dialogs; }
     WindowRunner& runner() { return *m_services.runner; }
     PrintDialogs& printDialogs();
@@ -67,9 +68,26 @@ public:
     MainWindow* mainWindow() const;
 
 private:
+    // Shows messages through the given prompter while the program runs. After its end what is still
+    // on its way out says nothing more (a question is answered No or Cancel): the real program
+    // has left its event loops, or is gone.
+    class RunningPrompter : public data::Prompter
+    {
+    public:
+        explicit RunningPrompter(Program& program) : m_program(program) {}
+        data::Answer show(const std::string& text, const std::string& title, data::MessageIcon icon,
+                          data::MessageButtons buttons) override;
+
+    private:
+        Program& m_program;
+    };
+
     static std::string repairText(const std::string& path, const store::OpenRepair& repair);
+    // A fatal error of the store, whose files are closed already: said once, then the end at once.
+    void fatalError(const store::FatalError& error);
 
     Services m_services;
+    RunningPrompter m_prompter;
     app::Core m_core;
     QPointer<SignInWindow> m_signIn;
     QPointer<MainWindow> m_main;

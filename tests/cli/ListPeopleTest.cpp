@@ -1,7 +1,9 @@
 #include "CliRun.h"
 
 #include "common/EntryFile.h"
+#include "data/DataFiles.h"
 #include "store/ErrorCode.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +273,31 @@ TEST_F(CliPeople, RefusalsChangeNothing)
     EXPECT_NE(run.err.find("王五"), std::string::npos) << run.err;
 
     EXPECT_EQ(listed(), std::vector<std::string>{"张三\t男"});
+}
+
+// A party file whose name field was renamed: reading it by its name is a fatal error, which ends
+// the run at once with -1 (255 to the shell), before anything is added, with the files closed.
+TEST_F(CliPeople, AFatalErrorEndsTheRunAtOnce)
+{
+    const std::string path = data::dataFilePath(m_dir.str(), data::DataFile::Party);
+    {
+        std::vector<store::FieldDef> fields = data::schema(data::DataFile::Party);
+        fields[0].name = text::gbk("名字");
+        store::RecordStore store;
+        std::filesystem::remove(std::filesystem::u8path(path));
+        ASSERT_TRUE(store.create(path, fields));
+        ASSERT_TRUE(store.open(path));
+        ASSERT_TRUE(store.setPassword(data::kFilePassword));
+        ASSERT_TRUE(store.addRecord({text::gbk("张三"), text::gbk("男")}));
+    }
+    const std::vector<unsigned char> before = readBytes(path);
+
+    const CliRun run = people({"add", "李四"});
+    EXPECT_EQ(run.code, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "运行时出错!\n\n错误信息：指定字段不存在\n");
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path + "-journal")));
 }
 
 TEST_F(CliPeople, WrongCommandLinesAreUsageErrors)

@@ -4,6 +4,9 @@
 #include "store/OleDate.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 using namespace lumo;
 using namespace lumo::store;
@@ -453,28 +456,96 @@ TEST_F(RecordStoreTest, ScanReadsEveryRecordAndCanStop)
 
 TEST_F(RecordStoreTest, MisuseIsAFatalError)
 {
-    store.readField("x");
-    ASSERT_EQ(fatals.size(), 1u);
-    EXPECT_EQ(fatals[0].text, "未指定当前数据库或者指定数据库未打开");
-
-    makeFile("t.edb", {typedField("n", FieldType::Int), textField("t", 8)});
-    ASSERT_TRUE(store.addRecord({1, "a"}));
-    EXPECT_FALSE(store.readField("nope").isGiven());
-    EXPECT_FALSE(store.readField(3).isGiven());
-    store.readFieldBy(Value(true));
-    store.sum([] { return Value("text"); });
-    ASSERT_EQ(fatals.size(), 5u);
-    EXPECT_EQ(fatals[1].text, "指定字段不存在");
-    EXPECT_EQ(fatals[2].text, "指定字段不存在");
-    EXPECT_EQ(fatals[3].code, 11);
-    EXPECT_EQ(fatals[4].code, 11);
-    EXPECT_EQ(fatals[3].message(),
-              "运行时出错!\n\n错误代码：11\n\n错误信息：所提供参数的数据类型不符合要求\n");
-    EXPECT_EQ(fatals[1].message(), "运行时出错!\n\n错误信息：指定字段不存在\n");
+    // Each misuse on a store of its own, with a file open: the first fatal error stops a store.
+    struct Misuse
+    {
+        const char* label;
+        std::function<void(RecordStore&)> use;
+        std::optional<int> code;
+        const char* message;
+    };
+    const Misuse misuses[] = {
+        {"a field with no current file",
+         [](RecordStore& s) {
+             s.close();
+             s.readField("t");
+         },
+         std::nullopt, "运行时出错!\n\n错误信息：未指定当前数据库或者指定数据库未打开\n"},
+        {"a field name that does not exist",
+         [](RecordStore& s) { EXPECT_FALSE(s.readField("nope").isGiven()); }, std::nullopt,
+         "运行时出错!\n\n错误信息：指定字段不存在\n"},
+        {"a field number past the last", [](RecordStore& s) { EXPECT_FALSE(s.readField(3).isGiven()); },
+         std::nullopt, "运行时出错!\n\n错误信息：指定字段不存在\n"},
+        {"a field named by a truth value", [](RecordStore& s) { s.readFieldBy(Value(true)); }, 11,
+         "运行时出错!\n\n错误代码：11\n\n错误信息：所提供参数的数据类型不符合要求\n"},
+        {"a sum of texts", [](RecordStore& s) { s.sum([] { return Value("text"); }); }, 11,
+         "运行时出错!\n\n错误代码：11\n\n错误信息：所提供参数的数据类型不符合要求\n"},
+    };
+    for (const Misuse& m : misuses) {
+        SCOPED_TRACE(m.label);
+        std::vector<FatalError> raised;
+        RecordStore s([&](const FatalError& e) { raised.push_back(e); });
+        const std::string path = dir.file(std::string("m") + std::to_string(&m - misuses) + ".edb");
+        ASSERT_TRUE(s.create(path, {typedField("n", FieldType::Int), textField("t", 8)}));
+        ASSERT_TRUE(s.open(path));
+        ASSERT_TRUE(s.addRecord({1, "a"}));
+        m.use(s);
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_EQ(raised[0].code, m.code);
+        EXPECT_EQ(raised[0].message(), m.message);
+    }
 
     // Fields named by a value: texts are names, numbers are field numbers.
+    makeFile("t.edb", {typedField("n", FieldType::Int), textField("t", 8)});
+    ASSERT_TRUE(store.addRecord({1, "a"}));
     EXPECT_EQ(store.readFieldBy(Value("t")).text(), "a");
     EXPECT_EQ(*store.readFieldBy(Value(1.9)).getIf<std::int32_t>(), 1);
+}
+
+// A handler that comes back (the tests' own) must not let the work go on: the operation that
+// raised the error ends, the files are closed before the handler hears of it, and nothing after
+// it reads or writes a file.
+TEST_F(RecordStoreTest, AFatalErrorStopsTheStoreForGood)
+{
+    const std::string path = dir.file("t.edb");
+    std::vector<std::size_t> openWhenTold;
+    RecordStore s([&](const FatalError& e) {
+        fatals.push_back(e);
+        openWhenTold.push_back(s.openFiles().size());
+    });
+    ASSERT_TRUE(s.create(path, {typedField("n", FieldType::Int), textField("t", 8)}));
+    ASSERT_TRUE(s.open(path));
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(s.addRecord({i, "a"}));
+    const auto bytes = [&] {
+        std::ifstream in(std::filesystem::path(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+
+    // A visitor that misreads at the second record: the scan stops there.
+    int visited = 0;
+    EXPECT_FALSE(s.scan([&](const RecordView& r) {
+        ++visited;
+        if (visited == 2) r.field(9);
+        return true;
+    }));
+    EXPECT_EQ(visited, 2);
+    EXPECT_EQ(s.lastError(), err::NotOpen);
+    ASSERT_EQ(fatals.size(), 1u);
+    EXPECT_EQ(fatals[0].text, "指定字段不存在");
+    EXPECT_EQ(openWhenTold, std::vector<std::size_t>{0});
+    EXPECT_TRUE(s.stopped());
+
+    // What the caller would go on with fails without a word and without a write.
+    EXPECT_FALSE(s.open(path));
+    EXPECT_EQ(s.lastError(), err::NotOpen);
+    EXPECT_FALSE(s.addRecord({6, "b"}));
+    EXPECT_FALSE(s.readField("t").isGiven());
+    EXPECT_EQ(s.recordCount(), 0);
+    EXPECT_EQ(fatals.size(), 1u);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 
 TEST_F(RecordStoreTest, TornFilesAreRepairedWhenOpenedForWriting)

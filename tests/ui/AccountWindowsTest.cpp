@@ -5,6 +5,8 @@
 
 #include "ProgramHarness.h"
 
+#include "data/DataFiles.h"
+
 #include <QTableView>
 #include <QtTest/QTest>
 
@@ -115,6 +117,38 @@ private slots:
             QCOMPARE(child<QLineEdit>(w, "编辑框_帐号")->text(), account);
             QCOMPARE(child<QLineEdit>(w, "编辑框_密码2")->text(), repeat);
         }
+    }
+
+    // The user file changed under the running program: its first field has another name now. The
+    // store's fatal error is the last thing said: the account is not added, no success follows,
+    // the record files are closed and the program ends at once with -1.
+    void aFatalErrorEndsTheProgramAtOnce()
+    {
+        QVERIFY(h->startSignedIn());
+        const std::string userFile = h->path(DataFile::User);
+        {
+            std::vector<store::FieldDef> fields = data::schema(DataFile::User);
+            fields[0].name = text::gbk("帐户");
+            store::RecordStore store;
+            std::filesystem::remove(std::filesystem::u8path(userFile));
+            QVERIFY(store.create(userFile, fields));
+            QVERIFY(store.open(userFile));
+            QVERIFY(store.setPassword(data::kFilePassword));
+            QVERIFY(store.addRecord(gbkValues({"admin", "ormib"})));
+        }
+        const std::vector<unsigned char> before = readBytes(userFile);
+        QPointer<QDialog> w = openWith(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w);
+        fill(w, {{"编辑框_帐号", "Admin"}, {"编辑框_密码", "pw"}, {"编辑框_密码2", "pw"}});
+        click(w, "按钮1");
+        settle();
+
+        QCOMPARE(h->prompter.take(),
+                 (Message{"运行时出错!\n\n错误信息：指定字段不存在\n", "错误", MessageIcon::Error}));
+        QCOMPARE(h->ending.codes, std::vector<int>{-1});
+        QVERIFY(h->ending.atOnce);
+        QCOMPARE(h->openFiles(), QString());
+        QVERIFY(readBytes(userFile) == before);
     }
 
     void leavingCreateAdministratorMakesTheEntryFileCurrent()

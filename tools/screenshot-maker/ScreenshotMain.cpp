@@ -64,6 +64,7 @@ public:
         ended = true;
         std::fprintf(stderr, "the program ended with %d\n", code);
     }
+    void endAtOnce(int code) override { endProgram(code); }
 
     ui::Services services() { return {this, this, this, this}; }
 
