@@ -131,15 +131,15 @@ void EntryList::replaceRow(std::size_t index, EntryRow row)
 {
     if (index >= m_rows.size()) return;
     resetting([&] {
+        // The selection stays with its entry, the replaced one too, wherever the entry's row goes.
+        const std::optional<std::int32_t> selectedData = selectedRowData();
         row.rowData = m_rows[index].rowData;
         m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
-        if (m_selected == index)
-            m_selected.reset();
-        else if (m_selected && *m_selected > index)
-            --*m_selected;
+        m_selected.reset();
         std::vector<EntryRow> one;
         one.push_back(std::move(row));
         addQuietly(std::move(one));
+        selectRowData(selectedData);
     });
 }
 

@@ -80,8 +80,8 @@ public:
     // removed rows from the top down. A removed selected row leaves nothing selected.
     std::vector<std::int32_t> removeCheckedRows();
     // Takes out row `index` and adds `row` in its place as addRow does, with the row data of the
-    // row it replaces (the tick and cells come from `row`). Taking out the selected row leaves
-    // nothing selected, as removing it from the view does.
+    // row it replaces (the tick and cells come from `row`). The selection stays on its entry: a
+    // replaced selected row (a modified entry) is still selected wherever its new date puts it.
     void replaceRow(std::size_t index, EntryRow row);
     // After the records `purgedRecords` (record numbers) left the entry file and the ones behind
     // them moved up, lowers every row's data by the number of purged records before it, so that the

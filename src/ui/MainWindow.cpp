@@ -419,15 +419,19 @@ void MainWindow::showSelected()
 
 void MainWindow::followSelection()
 {
-    // After a sort or a refill the core list keeps the selection on the same entry; the view follows.
+    // After a sort, a refill or a modify the core list keeps the selection on the same entry; the
+    // view follows, and the detail panel shows the entry's values as they are now.
     const auto selected = m_state.list().selected();
-    const QSignalBlocker quiet(m_list->selectionModel());
-    if (selected) {
-        m_list->selectRow(static_cast<int>(*selected));
-        m_list->scrollTo(m_entries->index(static_cast<int>(*selected), 0));
-    } else {
-        m_list->clearSelection();
+    {
+        const QSignalBlocker quiet(m_list->selectionModel());
+        if (selected) {
+            m_list->selectRow(static_cast<int>(*selected));
+            m_list->scrollTo(m_entries->index(static_cast<int>(*selected), 0));
+        } else {
+            m_list->clearSelection();
+        }
     }
+    showSelected();
 }
 
 void MainWindow::showContextMenu(const QPoint& globalPos)

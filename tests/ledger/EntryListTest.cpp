@@ -554,11 +554,15 @@ TEST(EntryListTest, ReplacingARowKeepsItsRowDataAndSortsByDateAgain)
     EXPECT_EQ(list.rows()[0].cells[3], "7.00");
     EXPECT_EQ(list.selected(), 1u);
 
-    // Replacing the selected row (what modifying does) leaves nothing selected.
+    // Replacing the selected row (what modifying does) keeps it selected, also where it moves to.
     list.replaceRow(1, makeRow("2014-03-03", 0));
     EXPECT_EQ(list.size(), 3u);
-    EXPECT_EQ(list.selected(), std::nullopt);
+    EXPECT_EQ(list.selected(), 1u);
     EXPECT_EQ(rowDataOf(list.rows()), (std::vector<std::int32_t>{1, 3, 2}));
+    list.replaceRow(1, makeRow("2014-03-10", 0, "8.00"));
+    EXPECT_EQ(rowDataOf(list.rows()), (std::vector<std::int32_t>{3, 1, 2}));
+    EXPECT_EQ(list.selected(), 0u);
+    EXPECT_EQ(list.row(0).cells[3], "8.00");
 }
 
 TEST(EntryListTest, RenumberingAfterAPurgeFollowsTheRecordsUp)

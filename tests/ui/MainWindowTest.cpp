@@ -2,7 +2,9 @@
 // shortcut keys, the toolbar and menus, the context menu's states and the resize layout.
 
 #include "ProgramHarness.h"
+#include "data/DataFiles.h"
 #include "ledger/EntryList.h"
+#include "store/OleDate.h"
 #include "text/GbkCodec.h"
 #include "ui/EntryListModel.h"
 #include "ui/EntryWindow.h"
@@ -529,6 +531,44 @@ private slots:
         for (int c = 1; c < 6; ++c)
             QCOMPARE(child<QLabel>(main, labels[c])->text(), QString());
         QCOMPARE(child<QTextEdit>(main, "超级编辑框_备注")->toPlainText(), QString());
+    }
+
+    // A modified entry stays selected where its new date puts it, and the panel shows its new values.
+    void modifyKeepsTheEntrySelectedInThePanel()
+    {
+        store::RecordStore entries;
+        data::makeDataFolder(h->runDir());
+        QVERIFY(data::createIfMissing(entries, h->runDir(), DataFile::Entry));
+        QVERIFY(data::openDataFile(entries, h->runDir(), DataFile::Entry));
+        for (const auto& [day, note] : {std::pair{1, "早饭"}, std::pair{2, "午饭"}})
+            QVERIFY(entries.addRecord({store::DateTime{store::ole::fromCivil(2024, 5, day) + 0.5},
+                                       text::gbk("张三"), text::gbk("支出"), 10.0 * day, text::gbk("餐饮"),
+                                       text::gbk("超市"), text::gbk(note)}));
+        entries.close();
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        child<QComboBox>(main, "组合框_显示")->setCurrentIndex(2); // all entries: 5-02 above 5-01
+        main->entryList()->selectRow(1);
+        QCOMPARE(child<QLabel>(main, "标签_金额")->text(), QString("10.00"));
+
+        main->openModify();
+        settle();
+        QDialog* modify = h->runner.windows.back();
+        QVERIFY(modify);
+        child<QDateTimeEdit>(modify, "日期框_写")->setDate(QDate(2024, 5, 3));
+        child<QLineEdit>(modify, "编辑框_金额")->setText("35");
+        child<QTextEdit>(modify, "超级编辑框_备注")->setPlainText("晚饭");
+        child<QPushButton>(modify, "按钮_确定")->click();
+        settle();
+        QCOMPARE(h->prompter.take().text, std::string("修改记录成功! "));
+
+        const QModelIndexList selected = main->entryList()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0].row(), 0);
+        QCOMPARE(main->entryRows().selected(), std::optional<std::size_t>(0));
+        QCOMPARE(child<QLabel>(main, "标签_日期")->text(), QString("2024-05-03"));
+        QCOMPARE(child<QLabel>(main, "标签_金额")->text(), QString("35.00"));
+        QCOMPARE(child<QTextEdit>(main, "超级编辑框_备注")->toPlainText(), QString("晚饭"));
     }
 
     void resizeLayout_data()
