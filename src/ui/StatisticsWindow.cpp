@@ -27,6 +27,11 @@ QString qt(const std::string& utf8)
 const stats::Series kSeries[3] = {stats::Series::Income, stats::Series::Expense, stats::Series::Balance};
 const QColor kColours[3] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 255)};
 
+// The chart's margin to the window's right and bottom edges; the year selector's left edge, from
+// the window's right edge.
+constexpr int kMargin = 10;
+constexpr int kYearsFromRight = 909 - 814;
+
 } // namespace
 
 StatisticsWindow::StatisticsWindow(Program& program, QWidget* owner)
@@ -121,14 +126,16 @@ void StatisticsWindow::showAxis(const stats::ValueAxis& axis)
     m_valueAxis->setLabelFormat(QString("%.%1f").arg(axis.decimals));
 }
 
-// The chart and the year selector grow and shrink with the window; positions stay.
+// The chart fills the window but for a narrow margin; the year selector keeps its size and its
+// place at the top right, over the chart's corner, as far from the right edge as in the window's
+// first size.
 void StatisticsWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int w = width();
-    const int h = height();
-    m_chartView->resize(std::max(0, w - 40), std::max(0, h - 60));
-    m_years->resize(std::max(0, w - 847), std::max(0, h - 507));
+    const QPoint chartAt = m_chartView->pos();
+    m_chartView->resize(std::max(0, width() - chartAt.x() - kMargin),
+                        std::max(0, height() - chartAt.y() - kMargin));
+    m_years->move(std::max(0, width() - kYearsFromRight), m_years->y());
 }
 
 } // namespace lumo::ui

@@ -130,17 +130,37 @@ private slots:
         QCOMPARE(valueAxis->max(), 6000.0);
         QCOMPARE(valueAxis->tickCount(), 11);
 
-        // The chart and the selector follow the window's size; positions stay.
-        QCOMPARE(view->geometry(), QRect(11, 16, 869, 467));
-        QCOMPARE(years->geometry(), QRect(814, 9, 62, 20));
-        w->resize(1000, 600);
-        QCOMPARE(view->geometry(), QRect(11, 16, 960, 540));
-        QCOMPARE(years->geometry(), QRect(814, 9, 153, 93));
-
         years->setCurrentIndex(1);
         QCOMPARE(chart->title(), QString("2013年:收入支出统计"));
         QCOMPARE(values(chart, "支出总数"), months({{2, 5}}));
         QCOMPARE(values(chart, "余额总数"), months({{2, -5}}));
+    }
+
+    void resizingKeepsTheSelectorAtTheTopRight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first size") << QSize(909, 527);
+        QTest::newRow("larger") << QSize(1300, 900);
+        QTest::newRow("smaller") << QSize(600, 400);
+    }
+    void resizingKeepsTheSelectorAtTheTopRight()
+    {
+        QFETCH(QSize, size);
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        ui::StatisticsWindow* w = openStatistics(main, true);
+        QVERIFY(w);
+        w->resize(size);
+        settle();
+
+        // The selector keeps its size, at the same distance from the right edge, over the chart's
+        // top right corner; the chart takes the rest of the window.
+        auto* years = child<QComboBox>(w, "组合框_年份");
+        auto* view = child<QChartView>(w, "曲线图控件1");
+        QVERIFY(years->isVisible());
+        QCOMPARE(years->geometry(), QRect(size.width() - 95, 9, 62, 20));
+        QCOMPARE(view->geometry(), QRect(11, 16, size.width() - 21, size.height() - 26));
+        QVERIFY(view->geometry().contains(years->geometry().topRight() + QPoint(0, 10)));
     }
 
     void everyChoiceReadsTheFileAfresh()
