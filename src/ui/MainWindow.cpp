@@ -33,7 +33,25 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace lumo::ui {
+
+namespace {
+
+// The panels along the bottom: the query and statistics panels' left edges counted from the
+// window's right edge, their height, and the status bar's height under them.
+constexpr int kQueryFromRight = 628;
+constexpr int kStatisticsFromRight = 257;
+constexpr int kPanelHeight = 116;
+constexpr int kStatusHeight = 20;
+// The smallest detail panel that shows all of itself: its value column (category, counterparty
+// and note) keeps 55 pixels.
+constexpr int kDetailMinimumWidth = 300;
+// The smallest list: its header and about four rows.
+constexpr int kListMinimumHeight = 100;
+
+} // namespace
 
 MainWindow::MainWindow(Program& program)
     : m_program(program), m_entries(new EntryListModel(m_state.list(), this))
@@ -52,6 +70,13 @@ MainWindow::MainWindow(Program& program)
     buildStatusBar();
     buildMenus();
     m_detail->clear();
+    // Narrower or lower, the toolbar's buttons, the status panels or the panels' contents would
+    // be cut off or run into each other: the window stops at the smallest size that shows them.
+    const int toolbarRight = m_toolbar->x() + m_toolbar->sizeHint().width();
+    const int panelsRight = m_detail->x() + kDetailMinimumWidth + 3 + kQueryFromRight;
+    const int statusRight = m_status->x() + m_status->minimumSizeHint().width() + 1;
+    setMinimumSize(std::max({toolbarRight, panelsRight, statusRight}),
+                   m_list->y() + kListMinimumHeight + 1 + kPanelHeight + kStatusHeight);
 }
 
 MainWindow::~MainWindow() = default;
@@ -112,6 +137,8 @@ void MainWindow::buildStatusBar()
     }
     auto* credit = new QLabel("Lumo 个人理财系统", m_status);
     credit->setObjectName("状态条1_6");
+    // The credit takes what is left and gives way first: the five panels keep their widths.
+    credit->setSizePolicy(QSizePolicy::Ignored, credit->sizePolicy().verticalPolicy());
     m_status->addWidget(credit, 1);
 }
 
@@ -445,14 +472,15 @@ void MainWindow::showContextMenu(const QPoint& globalPos)
 void MainWindow::layOut()
 {
     const int w = width(), h = height();
-    m_list->resize(w - 20, h - 231);
-    if (w > 900) m_list->setColumnWidth(6, w - 650);
-    m_status->setGeometry(1, h - 20, w - 2, 20);
-    const int top = m_status->y() - 116;
-    m_query->move(w - 628, top);
-    m_stats->move(w - 257, top);
+    m_status->setGeometry(1, h - kStatusHeight, w - 2, kStatusHeight);
+    const int top = m_status->y() - kPanelHeight;
+    m_query->move(w - kQueryFromRight, top);
+    m_stats->move(w - kStatisticsFromRight, top);
     m_detail->move(m_detail->x(), top);
     m_detail->setWidth(m_query->x() - 3);
+    // The list reaches down to one pixel above the panels.
+    m_list->resize(w - 20, top - 1 - m_list->y());
+    if (w > 900) m_list->setColumnWidth(6, w - 650);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

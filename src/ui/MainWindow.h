@@ -74,7 +74,7 @@ public:
 
     // Prepares and shows the context menu at a point of the list.
     void showContextMenu(const QPoint& globalPos);
-    // The column-6 and panel positions follow the window's size.
+    // The list, the column-6 width and the panel positions follow the window's size.
     void layOut();
 
 protected:

@@ -574,50 +574,65 @@ private slots:
     void resizeLayout_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<int>("noteColumn"); // -1: left as it was
-        QTest::newRow("1048") << 1048 << 398;
-        QTest::newRow("901") << 901 << 251;
-        QTest::newRow("900") << 900 << -1;
-        QTest::newRow("700") << 700 << -1;
+        QTest::addColumn<int>("height");
+        QTest::newRow("designed width") << 1048 << 640; // another height: the window is resized
+        QTest::newRow("larger") << 1400 << 900;
+        QTest::newRow("narrow") << 940 << 640;
+        QTest::newRow("too narrow") << 700 << 640;
+        QTest::newRow("too low") << 1048 << 200;
+        QTest::newRow("too small") << 300 << 100;
     }
     void resizeLayout()
     {
         QFETCH(int, width);
-        QFETCH(int, noteColumn);
+        QFETCH(int, height);
         ui::MainWindow* main = h->startSignedIn();
         QVERIFY(main);
-        const int earlier = 123;
-        main->entryList()->setColumnWidth(6, earlier);
-        // A height of its own, so that the window is resized even at its first width.
-        const int height = 640;
+        main->entryList()->setColumnWidth(6, 123);
         main->resize(width, height);
         settle();
-        QCOMPARE(main->width(), width);
+        // Below its smallest size the window keeps that size.
+        QVERIFY(main->minimumWidth() <= 960 && main->minimumHeight() <= 300);
+        width = std::max(width, main->minimumWidth());
+        height = std::max(height, main->minimumHeight());
+        QCOMPARE(main->size(), QSize(width, height));
 
-        // What a person sees: the list fills the window above the three panels, which stand side
+        // What a person sees: the list fills the window down to the three panels, which stand side
         // by side on one line above the status bar along the bottom, nothing overlapping or cut off.
         auto* list = main->entryList();
         auto* detail = child<QGroupBox>(main, "分组框_读写");
         auto* query = child<QGroupBox>(main, "分组框_查询");
         auto* stats = child<QGroupBox>(main, "分组框_查询结果");
         auto* status = child<QStatusBar>(main, "状态条1");
-        QCOMPARE(list->columnWidth(6), noteColumn < 0 ? earlier : noteColumn);
+        QCOMPARE(list->columnWidth(6), width - 650);
         QCOMPARE(status->geometry().bottom(), height - 1);
         QVERIFY(status->width() >= width - 2);
         for (QGroupBox* g : {detail, query, stats}) {
             QCOMPARE(g->y(), detail->y());
             QVERIFY(g->geometry().bottom() < status->y());
-            QVERIFY(g->y() > list->geometry().bottom());
         }
+        QCOMPARE(list->geometry().bottom() + 2, detail->y());
+        QVERIFY(list->height() >= 100);
         QVERIFY(detail->geometry().right() < query->x());
         QVERIFY(query->geometry().right() < stats->x());
         QVERIFY(stats->geometry().right() < width);
         QVERIFY(list->geometry().right() < width && list->width() > width - 30);
-        for (QWidget* inside : {static_cast<QWidget*>(child<QTextEdit>(main, "超级编辑框_备注")),
-                                static_cast<QWidget*>(child<QLabel>(main, "标签_事项分类")),
-                                static_cast<QWidget*>(child<QLabel>(main, "标签_支出对象"))}) {
-            QVERIFY(inside->geometry().right() < detail->width());
-            if (width >= 900) QVERIFY(inside->width() > 0); // narrower windows squeeze the note away
+        for (QGroupBox* g : {detail, query, stats})
+            for (QWidget* inside : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                QVERIFY2(inside->geometry().right() < g->width() && inside->geometry().bottom() < g->height(),
+                         qPrintable(inside->objectName()));
+        for (const char* name : {"超级编辑框_备注", "标签_事项分类", "标签_支出对象"})
+            QVERIFY(child<QWidget>(main, name)->width() >= 50);
+        // Every toolbar button shows whole; the five status panels keep their widths side by side.
+        auto* toolbar = child<QToolBar>(main, "工具条1");
+        for (QAction* a : toolbar->actions())
+            QVERIFY(toolbar->x() + toolbar->widgetForAction(a)->geometry().right() < width);
+        QWidget* before = nullptr;
+        for (int i = 1; i <= 5; ++i) {
+            auto* panel = child<QLabel>(status, qPrintable(QString("状态条1_%1").arg(i)));
+            QVERIFY(!before || before->geometry().right() < panel->x());
+            QVERIFY(panel->geometry().right() < status->width());
+            before = panel;
         }
     }
 
