@@ -65,8 +65,7 @@ int runList(const Command& self, const std::vector<std::string>& args)
     if (store.lastError() != 0) return storeFailure();
     ledger::ListState state;
     state.showView(std::move(result.rows), stats::periodCaption(view.period));
-    state.setStatus(ledger::StatusTotals::of(store, data::DataFile::Entry));
-    if (store.lastError() != 0) return storeFailure();
+    state.setStatus(result.status);
     if (column) state.list().sort(*column, a.has("--asc"));
 
     printListing(view.name, state, a.has("--json"));

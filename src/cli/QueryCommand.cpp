@@ -40,8 +40,7 @@ int runQueryCommand(const Command& self, const std::vector<std::string>& args)
     if (store.lastError() != 0) return storeFailure();
     ledger::ListState state;
     state.showView(std::move(result.rows), stats::queryCaption());
-    state.setStatus(ledger::StatusTotals::of(store, data::DataFile::Entry));
-    if (store.lastError() != 0) return storeFailure();
+    state.setStatus(result.status);
     printListing("query", state, a.has("--json"));
     return kExitOk;
 }

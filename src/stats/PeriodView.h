@@ -5,6 +5,7 @@
 #include "data/UseFile.h"
 #include "ledger/EntryRecord.h"
 #include "ledger/EntryRow.h"
+#include "ledger/StatusTotals.h"
 #include "store/RecordStore.h"
 
 #include <cstdint>
@@ -37,15 +38,17 @@ private:
     int m_month; // this month, or the first month shown
 };
 
-// What a view puts on screen: its entries as list rows in record order (the list orders them).
+// What a view puts on screen: its entries as list rows in record order (the list orders them),
+// and the status totals of every entry of the file, listed or not, counted in the same pass.
 struct ViewResult
 {
     std::vector<ledger::EntryRow> rows;
+    ledger::StatusTotals status;
 };
 
 // The entries of the data file that `accepts(record, fields)` takes, as list rows in record order,
-// in one scan; room for `expected` rows is made first. Nothing when the file is not open or not an
-// entry file. The current file is left as it was.
+// and the status totals of all its entries, in one scan; room for `expected` rows is made first. Nothing when
+// the file is not open or not an entry file. The current file is left as it was.
 template <typename Accepts>
 ViewResult collectEntries(store::RecordStore& store, data::DataFile file, Accepts&& accepts,
                           std::size_t expected = 0)
@@ -56,6 +59,8 @@ ViewResult collectEntries(store::RecordStore& store, data::DataFile file, Accept
     if (!fields) return result;
     result.rows.reserve(expected);
     data::PatientStore(store).scan([&](const store::RecordView& r) {
+        ++result.status.count;
+        result.status.totals.count(r.field(fields->type).text(), r.field(fields->amount).toDouble());
         if (!accepts(r, *fields)) return true;
         const auto number = static_cast<std::int32_t>(r.index() + 1);
         result.rows.push_back(ledger::entryRow(r, *fields, number));

@@ -185,7 +185,6 @@ void MainWindow::prepare()
     qApp->installEventFilter(m_watcher);
     m_detail->clear();
     reload();
-    showStatusTotals();
 }
 
 // ---- commands -----------------------------------------------------------------------------------
@@ -253,12 +252,10 @@ void MainWindow::printList()
 void MainWindow::deleteTicked()
 {
     const app::TickedDeletion::Result result = m_program.core().tickedDeletion().run(m_state);
-    if (result.refillNeeded) {
+    if (result.refillNeeded)
         reload();
-        showStatusTotals();
-    } else if (result.deleted) {
+    else if (result.deleted)
         drawStatus();
-    }
 }
 
 void MainWindow::openSettings()
@@ -319,7 +316,9 @@ void MainWindow::reload()
     stats::ViewResult view =
         stats::runView(m_program.core().store(), data::DataFile::Entry, period, m_program.core().today());
     m_state.showView(std::move(view.rows), stats::periodCaption(period));
+    m_state.setStatus(view.status);
     drawPanel();
+    drawStatus();
 }
 
 void MainWindow::runQuery()
@@ -334,18 +333,14 @@ void MainWindow::runQuery()
     m_detail->clear();
     stats::ViewResult view = stats::runQuery(m_program.core().store(), data::DataFile::Entry, conditions);
     m_state.showView(std::move(view.rows), stats::queryCaption());
+    m_state.setStatus(view.status);
     drawPanel();
+    drawStatus();
 }
 
 void MainWindow::drawPanel()
 {
     m_stats->show(m_state);
-}
-
-void MainWindow::showStatusTotals()
-{
-    m_state.setStatus(ledger::StatusTotals::of(m_program.core().store(), data::DataFile::Entry));
-    drawStatus();
 }
 
 void MainWindow::drawStatus()
@@ -367,10 +362,7 @@ void MainWindow::openBackup()
     auto* w = new BackupWindow(m_program, this);
     // The list is filled again for the chosen period, and the status totals, which cover the whole
     // entry file, follow the restored file too.
-    connect(w, &BackupWindow::dataRestored, this, [this] {
-        reload();
-        showStatusTotals();
-    });
+    connect(w, &BackupWindow::dataRestored, this, &MainWindow::reload);
     m_program.runner().runModal(w);
 }
 
@@ -397,7 +389,6 @@ void MainWindow::entryModified(const ledger::EntryRow& row)
 void MainWindow::entryGone()
 {
     reload();
-    showStatusTotals();
 }
 
 void MainWindow::toggleTicks()

@@ -69,9 +69,6 @@ public:
     void hideToTray();
     void quit();
 
-    // The status bar's totals over the whole entry file, from a new scan.
-    void showStatusTotals();
-
     // Prepares and shows the context menu at a point of the list.
     void showContextMenu(const QPoint& globalPos);
     // The list, the column-6 width and the panel positions follow the window's size.

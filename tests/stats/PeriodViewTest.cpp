@@ -88,6 +88,9 @@ TEST(PeriodView, ListsAndCountsTheEntriesOfThePeriod)
     EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).income(), 5000);
     EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).expense(), 1245.5);
     EXPECT_DOUBLE_EQ(ledger::totalsOf(month.rows).balance(), 3754.5);
+    // The same pass counts every entry of the file for the status bar, listed or not.
+    EXPECT_EQ(month.status, ledger::StatusTotals::of(file.store, data::DataFile::Entry));
+    EXPECT_EQ(month.status.count, 5);
 
     const stats::ViewResult all = stats::runView(file.store, data::DataFile::Entry, Period::All, today);
     EXPECT_EQ(all.rows.size(), 5u);
