@@ -3,7 +3,6 @@
 #include "cli/CliPrompter.h"
 #include "cli/Command.h"
 #include "cli/EntryOutput.h"
-#include "stats/PeriodView.h"
 #include "store/ErrorCode.h"
 
 #include <charconv>
@@ -14,8 +13,9 @@
 namespace lumo::cli {
 namespace {
 
-// Deletes entries as the main window deletes its ticked rows: every entry is listed, the rows with
-// the given row data are ticked, and the deletion runs on them. The deleted rows are printed.
+// Deletes entries as the main window deletes its ticked rows: the rows of the given row data are
+// read from their records alone and ticked, and the deletion runs on them. The deleted rows are
+// printed.
 int runDelete(const Command& self, const std::vector<std::string>& args)
 {
     Arguments a;
@@ -36,26 +36,20 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    stats::ViewResult all = stats::runView(store, data::DataFile::Entry, stats::Period::All, 0);
-    if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
-    ledger::ListState state;
-    state.showView(std::move(all.rows), {});
-    ledger::EntryList& list = state.list();
-
-    // Every row data must name a row before anything is ticked, so that a typo deletes nothing.
+    // Every row data must name an entry before anything is ticked, so that a typo deletes nothing.
     std::vector<ledger::EntryRow> deleted;
     for (const std::int32_t value : wanted) {
-        bool found = false;
-        for (std::size_t i = 0; i < list.size() && !found; ++i) {
-            if ((byId ? list.row(i).recordId : list.row(i).rowData) != value) continue;
-            list.setChecked(i, true);
-            deleted.push_back(list.row(i));
-            found = true;
-        }
-        if (!found)
+        std::string problem;
+        std::optional<ledger::EntryRow> row = readEntryRow(store, value, byId, &problem);
+        if (!problem.empty()) return failure(self, problem);
+        if (!row)
             return failure(self, std::string(byId ? "no entry has the id " : "no entry has the row data ") +
                                      std::to_string(value) + "; nothing deleted");
+        row->checked = true;
+        deleted.push_back(std::move(*row));
     }
+    ledger::ListState state;
+    state.showView(deleted, {});
 
     CliPrompter prompter(std::cout, std::cerr);
     app::TickedDeletion deletion(store, prompter);

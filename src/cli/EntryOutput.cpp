@@ -1,9 +1,9 @@
 #include "cli/EntryOutput.h"
 
-#include "ledger/AmountText.h"
-
 #include "cli/JsonWriter.h"
 #include "data/DataFiles.h"
+#include "data/Patience.h"
+#include "ledger/AmountText.h"
 #include "ledger/EntryRecord.h"
 #include "store/ErrorCode.h"
 #include "store/OleDate.h"
@@ -98,6 +98,34 @@ std::string lineCell(const std::string& gbk)
         }
     }
     return out;
+}
+
+std::optional<ledger::EntryRow> readEntryRow(store::RecordStore& store, std::int32_t value, bool byId,
+                                             std::string* problem)
+{
+    const auto fields = store.current() ? ledger::EntryFields::of(*store.current()) : std::nullopt;
+    if (!fields) return std::nullopt;
+    data::PatientStore patient(store);
+    std::int32_t id = value;
+    if (!byId) {
+        const std::int32_t count = patient.recordCount();
+        if (store.lastError() != 0) {
+            *problem = store::errorMessage(store.lastError());
+            return std::nullopt;
+        }
+        if (value < 1 || value > count || !patient.goTo(value)) return std::nullopt;
+        id = patient.recordId();
+    }
+    // A record marked deleted carries a negative id and is no entry.
+    if (id <= 0) return std::nullopt;
+    std::optional<ledger::EntryRow> row;
+    patient.readRecordWithId(id, [&](const store::RecordView& r) {
+        row = ledger::entryRow(r, *fields, static_cast<std::int32_t>(r.index() + 1));
+        return true;
+    });
+    if (!row && store.lastError() != 0 && store.lastError() != store::err::NoCurrentRecord)
+        *problem = store::errorMessage(store.lastError());
+    return row;
 }
 
 std::string rowLine(const ledger::EntryRow& row)

@@ -35,6 +35,12 @@ bool folderExists(const std::string& utf8Path);
 // Nothing when it is open; otherwise the problem, for the command's failure message.
 std::optional<std::string> openEntryFile(store::RecordStore& store, const std::string& runDir);
 
+// The list row of one entry, read from its record alone under one lock: the record with this
+// record number (its row data in the view of all entries) or, with `byId`, this record id. Nothing
+// when no live entry is there, or the file cannot be read (`*problem` then says why).
+std::optional<ledger::EntryRow> readEntryRow(store::RecordStore& store, std::int32_t value, bool byId,
+                                             std::string* problem);
+
 // The options of add and modify that fill an entry form, each taking a value.
 inline const std::vector<std::string_view> kEntryOptions = {
     "--date", "--person", "--type", "--amount", "--category", "--counterparty", "--note"};

@@ -5,7 +5,6 @@
 #include "cli/EntryOutput.h"
 #include "data/Patience.h"
 #include "data/Schema.h"
-#include "stats/PeriodView.h"
 #include "store/ErrorCode.h"
 
 #include <algorithm>
@@ -43,12 +42,10 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
 
-    // The row the window would show for that record, from a view of every entry.
-    stats::ViewResult all = stats::runView(store, data::DataFile::Entry, stats::Period::All, 0);
-    if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
-    const ledger::EntryRow* row = nullptr;
-    for (const ledger::EntryRow& r : all.rows)
-        if ((byId ? r.recordId : r.rowData) == rowData) row = &r;
+    // The row the window would show for that record, read from the record alone.
+    std::string problem;
+    const std::optional<ledger::EntryRow> row = readEntryRow(store, rowData, byId, &problem);
+    if (!problem.empty()) return failure(self, problem);
     if (!row)
         return failure(self,
                        std::string(byId ? "no entry has the id " : "no entry has the row data ") + p[0]);
