@@ -9,7 +9,10 @@
 #include "text/GbkText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace lumo::store {
@@ -22,9 +25,52 @@ constexpr int kCountLockWaitMs = 2000;
 // setPassword re-enciphers a file in steps of this many bytes.
 constexpr std::size_t kReencipherStep = 10240;
 
-std::int64_t batchRecords(std::int32_t recordSize)
+// Records are read and deciphered on several threads in blocks of about this many bytes, when the
+// file is enciphered and the read is at least kParallelMinBytes long: below that, starting threads
+// costs more than it saves.
+constexpr std::size_t kParallelBlockBytes = std::size_t(1) << 20;
+constexpr std::uint64_t kParallelMinBytes = 512u << 10;
+constexpr int kMostDecipherThreads = 4;
+
+std::atomic<int> s_decipherThreads{0};
+
+std::int64_t batchRecords(std::int32_t recordSize, std::size_t bytes = kBatchBytes)
 {
-    return std::max<std::int64_t>(1, static_cast<std::int64_t>(kBatchBytes) / recordSize);
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(bytes) / recordSize);
+}
+
+// How a walk over `count` records of a file reads them: the threads that decipher a block and the
+// records in a block.
+struct BlockPlan
+{
+    int threads = 1;
+    std::int64_t records = 0;
+};
+
+BlockPlan planBlocks(CipheredFile& data, std::int32_t recordSize, std::int32_t count)
+{
+    const int threads = RecordStore::decipherThreads();
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(std::max(count, 0)) * static_cast<std::uint64_t>(recordSize);
+    if (data.cipher() && threads > 1 && bytes >= kParallelMinBytes)
+        return {threads, batchRecords(recordSize, kParallelBlockBytes)};
+    return {1, batchRecords(recordSize)};
+}
+
+// Reads exactly n bytes of records at offset, deciphered on plan.threads threads.
+int readBlock(CipheredFile& data, const BlockPlan& plan, std::uint64_t offset, std::uint8_t* buffer,
+              std::size_t n)
+{
+    if (plan.threads <= 1) return data.readExact(offset, buffer, n, err::RecordReadFailed);
+    std::size_t got = 0;
+    if (const int rc = data.readPlain(offset, buffer, n, &got); rc != 0) return rc;
+    if (got != n) return err::RecordReadFailed;
+    try {
+        data.cipher()->applyParallel(offset, buffer, n, plan.threads);
+    } catch (const std::out_of_range&) {
+        return err::SeekFailed;
+    }
+    return 0;
 }
 
 // Deciphers [4, end) of a file with one password and enciphers it with another. The bytes go
@@ -620,13 +666,14 @@ int RecordStore::purge(RecordFile& file)
     std::int32_t count = 0;
     if (file.readCount(&count) != 0) return err::CountReadFailed;
     const std::size_t size = static_cast<std::size_t>(file.m_recordSize);
-    const std::int64_t batch = batchRecords(file.m_recordSize);
+    const BlockPlan plan = planBlocks(file.m_data, file.m_recordSize, count);
+    const std::int64_t batch = plan.records;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(batch, count)) * size);
     std::int64_t kept = 0;
     for (std::int64_t start = 0; start < count; start += batch) {
         const std::int64_t n = std::min<std::int64_t>(batch, count - start);
-        if (const int rc = file.m_data.readExact(file.recordOffset(start), buffer.data(),
-                                                 static_cast<std::size_t>(n) * size, err::RecordReadFailed);
+        if (const int rc = readBlock(file.m_data, plan, file.recordOffset(start), buffer.data(),
+                                     static_cast<std::size_t>(n) * size);
             rc != 0)
             return rc;
         std::int64_t live = 0;
@@ -724,17 +771,30 @@ Value RecordStore::readFieldAt(RecordFile& file, int index)
 
 // ---- scans -------------------------------------------------------------------------------------
 
+void RecordStore::setDecipherThreads(int threads)
+{
+    s_decipherThreads = std::max(threads, 0);
+}
+
+int RecordStore::decipherThreads()
+{
+    if (const int set = s_decipherThreads; set > 0) return set;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(cores), 1, kMostDecipherThreads);
+}
+
 int RecordStore::forEachBatch(RecordFile& file, std::int32_t count,
                               const std::function<bool(std::int64_t, std::uint8_t*)>& visit)
 {
     const std::size_t size = static_cast<std::size_t>(file.m_recordSize);
-    const std::int64_t batch = batchRecords(file.m_recordSize);
+    const BlockPlan plan = planBlocks(file.m_data, file.m_recordSize, count);
+    const std::int64_t batch = plan.records;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(batch, count)) * size);
     const RecordUnderTest saved = m_underTest;
     for (std::int64_t start = 0; start < count; start += batch) {
         const std::int64_t n = std::min<std::int64_t>(batch, count - start);
-        if (const int rc = file.m_data.readExact(file.recordOffset(start), buffer.data(),
-                                                 static_cast<std::size_t>(n) * size, err::RecordReadFailed);
+        if (const int rc = readBlock(file.m_data, plan, file.recordOffset(start), buffer.data(),
+                                     static_cast<std::size_t>(n) * size);
             rc != 0) {
             m_underTest = saved;
             return rc;

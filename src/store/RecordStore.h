@@ -124,8 +124,17 @@ public:
     bool replaceCurrentWith(const std::string& sourcePath);
 
     // Reads every record of the current file in order, under one whole-file lock, in batches of
-    // at most 163840 bytes. Inside the visitor readField reads the visited record. Changes nothing.
+    // at most 163840 bytes; an enciphered file of some size is read in blocks of about a megabyte,
+    // deciphered on several threads (see setDecipherThreads). The visitor runs on the calling
+    // thread, record after record in file order. Inside the visitor readField reads the visited
+    // record. Changes nothing.
     bool scan(const RecordVisitor& visitor);
+
+    // The number of threads a scan, sum, look-up by id or purge deciphers an enciphered file on;
+    // 0 (the default) takes the machine's cores, at most 4. A read under half a megabyte always
+    // runs on the calling thread. Tests set it to check that the records do not depend on it.
+    static void setDecipherThreads(int threads);
+    static int decipherThreads();
 
     int lastError() const { return m_lastError; }
     // Records the error of a file operation made beside the store (making a new file).

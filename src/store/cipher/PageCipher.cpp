@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 namespace lumo::store {
 
@@ -104,6 +105,73 @@ void PageCipher::apply(std::uint64_t fileOffset, std::uint8_t* data, std::size_t
         data += n;
         remaining -= n;
     }
+}
+
+void PageCipher::applyParallel(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length, int threads)
+{
+    if (length == 0) return;
+    if (fileOffset >= kAddressableEnd || length > kAddressableEnd - fileOffset)
+        throw std::out_of_range("file range lies beyond the last addressable page");
+    if (fileOffset < kMagicSize) {
+        const std::size_t plain = std::min<std::size_t>(kMagicSize - fileOffset, length);
+        fileOffset += plain;
+        data += plain;
+        length -= plain;
+        if (length == 0) return;
+    }
+
+    const std::uint64_t firstPage = fileOffset / kPageSize;
+    const std::size_t pages = static_cast<std::size_t>((fileOffset + length - 1) / kPageSize - firstPage + 1);
+    std::vector<std::uint32_t> words(pages);
+    for (std::size_t i = 0; i < pages; ++i)
+        words[i] = baseWord(static_cast<std::uint32_t>(firstPage + i));
+
+    // Deciphers pages [from, to) of the range.
+    const auto run = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint64_t pageStart = (firstPage + i) * kPageSize;
+            const std::uint64_t begin = std::max(pageStart, fileOffset);
+            const std::uint64_t end = std::min(pageStart + kPageSize, fileOffset + length);
+            applyPage(static_cast<std::uint32_t>(firstPage + i), words[i],
+                      static_cast<std::size_t>(begin - pageStart), data + (begin - fileOffset),
+                      static_cast<std::size_t>(end - begin));
+        }
+    };
+
+    const std::size_t parts =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, pages);
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    std::size_t handedOut = 0; // pages given to started threads; the calling thread does the rest
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t from = pages * part / parts;
+        const std::size_t to = pages * (part + 1) / parts;
+        try {
+            workers.emplace_back(run, from, to);
+        } catch (...) { // no thread to be had: the calling thread does the rest
+            break;
+        }
+        handedOut = to;
+    }
+    // Started threads hold [pages / parts, handedOut); the calling thread does the first share and
+    // whatever no thread could be started for.
+    run(0, pages / parts);
+    if (handedOut < pages) run(std::max(handedOut, pages / parts), pages);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+void PageCipher::applyPage(std::uint32_t page, std::uint32_t word, std::size_t within, std::uint8_t* data,
+                           std::size_t n) const
+{
+    std::array<char, 40> key = m_pageKey;
+    storeLittleEndian(key.data(), word);
+    storeLittleEndian(key.data() + 36, word ^ page);
+    Rc4 rc4(std::string_view(key.data(), key.size()));
+    rc4.skip(kStreamLead + within);
+    std::array<std::uint8_t, kPageSize> stream;
+    rc4.generate(stream.data(), n);
+    xorBytes(data, stream.data(), n);
 }
 
 const std::uint8_t* PageCipher::pageStream(std::uint64_t page, bool insertAsOldest)

@@ -38,6 +38,14 @@ public:
     // reaches past the last page a 32-bit page number can address.
     void apply(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length);
 
+    // Does what apply does, spread over up to `threads` threads (the calling one among them).
+    // Only the four-byte page words come from one sequential stream: they are produced first on
+    // the calling thread, and the pages are then deciphered independently, each thread a run of
+    // whole pages. The bytes come out exactly as apply gives them, whatever the thread count.
+    // Leaves the page cache alone; a thread that cannot be started leaves its pages to the
+    // calling thread.
+    void applyParallel(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length, int threads);
+
 private:
     static constexpr std::size_t kCachedPages = 8;
 
@@ -52,6 +60,10 @@ private:
     const std::uint8_t* pageStream(std::uint64_t page, bool insertAsOldest);
     void fillPageStream(std::uint32_t page, std::uint8_t* out);
     std::uint32_t baseWord(std::uint32_t page);
+    // XORs the stream of a page, whose word is given, over n bytes from offset `within` of the
+    // page. Reads only the fixed middle of the page key, so threads may call it at once.
+    void applyPage(std::uint32_t page, std::uint32_t word, std::size_t within, std::uint8_t* data,
+                   std::size_t n) const;
 
     // Keystream of the password's own key schedule, continued on demand; the bytes
     // produced so far are kept in m_baseStream (4 per page).

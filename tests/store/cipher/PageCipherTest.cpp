@@ -203,6 +203,62 @@ TEST(PageCipher, SamePasswordGivesSameBytesAcrossInstancesAndCopies)
     EXPECT_NE(encipher(other), fromFirst);
 }
 
+// Deciphering on several threads gives the bytes one thread gives, for ranges that start and end
+// inside a page or on its edge, cover the magic, span an odd number of pages, and for more threads
+// than pages.
+TEST(PageCipher, ParallelApplyEqualsApplyWhateverTheThreads)
+{
+    const std::string password = "739158";
+    struct Case
+    {
+        std::uint64_t offset;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {0, 3},
+        {2, 9},
+        {0, kPage},
+        {4, kPage - 4},
+        {kPage - 1, 2},
+        {100, 37},
+        {0, 7 * kPage},
+        {1234, 5 * kPage + 77},
+        {3 * kPage, 9 * kPage},
+        {777 * kPage + 5, 33 * kPage + 4091},
+    };
+    for (const Case& c : cases) {
+        const Bytes plain = randomBytes(c.length, static_cast<unsigned>(c.offset + c.length));
+        Bytes expected = plain;
+        PageCipher(password).apply(c.offset, expected.data(), expected.size());
+        for (int threads : {0, 1, 2, 3, 4, 8, 64}) {
+            Bytes got = plain;
+            PageCipher(password).applyParallel(c.offset, got.data(), got.size(), threads);
+            EXPECT_EQ(got, expected) << "offset " << c.offset << " length " << c.length << " threads "
+                                     << threads;
+        }
+    }
+}
+
+// One object used both ways, in and out of order: the page words produced for a parallel pass and
+// the page cache of apply stay in step.
+TEST(PageCipher, ParallelAndSingleCallsMixOnOneObject)
+{
+    const Bytes plain = randomBytes(40 * kPage + 123, 6);
+    Bytes whole = plain;
+    PageCipher("mixed").apply(0, whole.data(), whole.size());
+
+    PageCipher cipher("mixed");
+    Bytes mixed = plain;
+    cipher.applyParallel(20 * kPage + 9, mixed.data() + 20 * kPage + 9, 20 * kPage + 114, 3);
+    cipher.apply(kPage, mixed.data() + kPage, 19 * kPage + 9);
+    cipher.applyParallel(0, mixed.data(), kPage, 4);
+    EXPECT_EQ(mixed, whole);
+
+    std::uint8_t byte = 0;
+    EXPECT_THROW(cipher.applyParallel((std::uint64_t(1) << 32) * kPage, &byte, 1, 2), std::out_of_range);
+}
+
 TEST(PageCipher, RejectsEmptyPasswordAndUnaddressableRanges)
 {
     EXPECT_THROW(PageCipher(""), std::invalid_argument);
