@@ -2,7 +2,8 @@
 //
 //   floorRead               read the whole file in scan-sized chunks and decipher it: the least any
 //                           full read can cost
-//   scanAllFields           RecordStore::scan decoding all seven fields of every entry
+//   scanAllFields/T         RecordStore::scan decoding all seven fields of every entry, the file
+//                           deciphered on T threads (1 or 2); CPU time is that of all threads
 //   addRecord/N             one entry added at the end of a file of N entries (0 or 100,000), with
 //                           the rollback journal and its fsyncs
 //   addTodayPlusSync/N      the same add written the way the store wrote it before the journal
@@ -18,7 +19,8 @@
 //   scanPeakHeap/N          the most heap bytes live during a scan of N entries (counters)
 //
 // The two purge benchmarks work on a copy of the 100,000-entry file, since every delete removes an
-// entry for good. Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise;
+// entry for good. Everything but scanAllFields deciphers on the store's own choice of threads (the
+// machine's cores, at most 4). Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise;
 // the summary at the end gives medians and the ratios the project tracks.
 
 #include "AllFieldsScan.h"
@@ -124,13 +126,15 @@ void floorRead(benchmark::State& state, const BenchFiles& files)
     state.SetBytesProcessed(bytes);
 }
 
-// (b) A scan that decodes every field of every entry.
+// (b) A scan that decodes every field of every entry, deciphering on state.range(0) threads.
 void scanAllFields(benchmark::State& state, const BenchFiles& files)
 {
     store::RecordStore store(recordFatal);
     if (!openEntryFile(state, store, dirFor(files, kBigCount))) return;
     const EntryTotals& expected = files.totals("big");
+    store::RecordStore::setDecipherThreads(static_cast<int>(state.range(0)));
     bench::timeAllFieldsScans(state, store, expected);
+    store::RecordStore::setDecipherThreads(0);
     state.SetItemsProcessed(state.iterations() * kBigCount);
     state.SetBytesProcessed(state.iterations() * kBigCount * store.current()->recordSize());
 }
@@ -551,7 +555,8 @@ void scanPeakHeap(benchmark::State& state, const BenchFiles& files)
 void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 {
     const auto a = results.median("floorRead");
-    const auto b = results.median("scanAllFields");
+    const auto b = results.median("scanAllFields/1");
+    const auto b2 = results.median("scanAllFields/2");
     const auto cBig = results.median("addRecord/" + std::to_string(kBigCount));
     const auto cEmpty = results.median("addRecord/0");
     const auto cOpenBig = results.median("addAfterOpen/" + std::to_string(kBigCount));
@@ -570,7 +575,8 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
             << unit << ")  " << f->runs << " runs\n";
     };
     line("(a) read + decipher the whole file", a, 1e3, "ms");
-    line("(b) scan, all seven fields", b, 1e3, "ms");
+    line("(b) scan, all seven fields, 1 thread", b, 1e3, "ms");
+    line("(b) scan, all seven fields, 2 threads", b2, 1e3, "ms");
     line("(c) addRecord, 100000 entries", cBig, 1e6, "us");
     line("(c) addRecord, empty file", cEmpty, 1e6, "us");
     line("    open + addRecord + close, 100000 entries", cOpenBig, 1e6, "us");
@@ -594,7 +600,8 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
                 << " (CPU)";
         out << "\n";
     };
-    ratio("ratio (b)/(a)", b, a, 1.5);
+    ratio("ratio (b 1 thread)/(a)", b, a, 1.5);
+    ratio("ratio (b 2 threads)/(b 1 thread)", b2, b, 0);
     ratio("ratio (c 100000)/(c empty)", cBig, cEmpty, 2.0);
     ratio("ratio open+add+close, 100000/empty", cOpenBig, cOpenEmpty, 0);
     ratio("ratio journaled add/(old add + fsync)", cBig, e, 3.0);
@@ -622,7 +629,13 @@ int main(int argc, char** argv)
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
     benchmark::RegisterBenchmark("floorRead", floorRead, std::cref(files))->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("scanAllFields", scanAllFields, std::cref(files))->Unit(kMillisecond);
+    // Deciphering threads add their processor time to the process, not to the timing thread.
+    benchmark::RegisterBenchmark("scanAllFields", scanAllFields, std::cref(files))
+        ->Arg(1)
+        ->Arg(2)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("addRecord", addRecord, std::cref(files))
         ->Arg(kBigCount)
         ->Arg(0)
