@@ -34,6 +34,14 @@ class EntryWindowsTest : public QObject
         return h->runner.windows.empty() ? nullptr : h->runner.windows.back().data();
     }
 
+    // Opens the add window as the context menu does; the window, or null.
+    QDialog* openAddWindow(ui::MainWindow* main) const
+    {
+        main->openAdd(false);
+        settle();
+        return lastWindow();
+    }
+
     static QString cell(ui::MainWindow* main, int row, int column)
     {
         auto* list = child<QTableView>(main, "超级列表框1");
@@ -48,9 +56,7 @@ private slots:
     {
         ui::MainWindow* main = h->startSignedIn();
         QVERIFY(main);
-        main->openAdd(false);
-        settle();
-        QDialog* add = lastWindow();
+        QDialog* add = openAddWindow(main);
         QVERIFY(add);
         QCOMPARE(add->objectName(), QString("添加"));
         QCOMPARE(child<QComboBox>(add, "组合框_姓名")->currentText(), QString("张三"));
@@ -139,9 +145,7 @@ private slots:
         modify->close();
         settle();
 
-        main->openAdd(false);
-        settle();
-        QDialog* add = lastWindow();
+        QDialog* add = openAddWindow(main);
         QVERIFY(add);
         QVERIFY(child<QLineEdit>(add, "编辑框_金额")->styleSheet().contains("rgb(255, 0, 0)")); // expense red
         child<QComboBox>(add, "组合框_类别")->setCurrentIndex(1);
@@ -153,9 +157,7 @@ private slots:
     {
         ui::MainWindow* main = h->startSignedIn();
         QVERIFY(main);
-        main->openAdd(false);
-        settle();
-        QDialog* add = lastWindow();
+        QDialog* add = openAddWindow(main);
         QVERIFY(add);
         auto* category = child<QComboBox>(add, "组合框_事项分类");
         auto* counterparty = child<QComboBox>(add, "组合框_支出对象");
@@ -200,9 +202,7 @@ private slots:
     {
         ui::MainWindow* main = h->startSignedIn();
         QVERIFY(main);
-        main->openAdd(false);
-        settle();
-        QDialog* add = lastWindow();
+        QDialog* add = openAddWindow(main);
         QVERIFY(add);
         auto* amount = child<QLineEdit>(add, "编辑框_金额");
         // A Chinese input method hands over full-width characters, at once or key by key.
@@ -243,9 +243,7 @@ private slots:
     {
         ui::MainWindow* main = h->startSignedIn();
         QVERIFY(main);
-        main->openAdd(false);
-        settle();
-        QDialog* add = lastWindow();
+        QDialog* add = openAddWindow(main);
         QVERIFY(add);
         auto* amount = child<QLineEdit>(add, "编辑框_金额");
         auto* note = child<QTextEdit>(add, "超级编辑框_备注");
@@ -315,9 +313,7 @@ private slots:
     {
         ui::MainWindow* main = h->startSignedIn();
         QVERIFY(main);
-        main->openAdd(false);
-        settle();
-        QDialog* add = lastWindow();
+        QDialog* add = openAddWindow(main);
         QVERIFY(add);
         const auto typeYear = [](QDateTimeEdit* box, const char* year) {
             box->setFocus();
