@@ -43,8 +43,19 @@ BenchFiles::BenchFiles(const std::string& prefix, std::vector<PlannedFile> files
     }
 }
 
+BenchFiles::BenchFiles(KeptIn keep, std::vector<PlannedFile> files)
+    : m_root(std::move(keep.folder)), m_keep(true)
+{
+    fs::create_directories(m_root);
+    for (PlannedFile& plan : files) {
+        const std::string dir = utf8Of(m_root / pathOf(plan.name));
+        m_files.push_back(File{std::move(plan), dir, EntryTotals{}});
+    }
+}
+
 BenchFiles::~BenchFiles()
 {
+    if (m_keep) return;
     std::error_code ec;
     fs::remove_all(m_root, ec);
 }
@@ -92,23 +103,38 @@ const BenchFiles::File& BenchFiles::find(const std::string& name) const
     throw std::out_of_range("no bench entry file called " + name);
 }
 
-bool BenchFiles::fill(File& file)
+bool BenchFiles::fill(File& file) const
 {
     const std::string& dir = file.dir;
     store::RecordStore store(recordFatal);
+    EntryMaker maker;
+    const std::int64_t count = file.plan.entries;
+    if (m_keep && fs::exists(pathOf(data::dataFilePath(dir, data::DataFile::Entry))) &&
+        data::openDataFile(store, dir, data::DataFile::Entry) && store.recordCount() == count) {
+        for (std::int64_t i = 0; i < count; ++i)
+            maker.make(i, count, file.totals);
+        return true;
+    }
+    store.close();
+    std::error_code ec;
+    fs::remove_all(pathOf(dir), ec);
     if (!data::makeDataFolder(dir) || !data::createIfMissing(store, dir, data::DataFile::Entry) ||
         !data::openDataFile(store, dir, data::DataFile::Entry)) {
         std::fprintf(stderr, "cannot make the entry file in %s (error %d)\n", dir.c_str(), store.lastError());
         return false;
     }
-    EntryMaker maker;
-    const std::int64_t count = file.plan.entries;
+    // Added in batches, each one change: adding one by one spends most of the time syncing.
+    constexpr std::int64_t kBatch = 4096;
+    std::vector<std::vector<store::Value>> batch;
     for (std::int64_t i = 0; i < count; ++i) {
-        if (!store.addRecord(maker.make(i, count, file.totals))) {
-            std::fprintf(stderr, "addRecord failed at entry %lld (error %d)\n", static_cast<long long>(i),
+        batch.push_back(maker.make(i, count, file.totals));
+        if (static_cast<std::int64_t>(batch.size()) < kBatch && i + 1 < count) continue;
+        if (!store.addRecords(batch)) {
+            std::fprintf(stderr, "addRecords failed at entry %lld (error %d)\n", static_cast<long long>(i),
                          store.lastError());
             return false;
         }
+        batch.clear();
     }
     return true;
 }

@@ -23,6 +23,14 @@ public:
 
     // Makes the temporary folder, named `prefix` and a random tag; the files are made by build().
     BenchFiles(const std::string& prefix, std::vector<PlannedFile> files);
+    // Uses the folder `keep.folder`, which stays when the object goes: a file already there with the
+    // planned number of entries is used as it is (its totals made again without writing), so a
+    // large file is made once for several runs.
+    struct KeptIn
+    {
+        std::filesystem::path folder;
+    };
+    BenchFiles(KeptIn keep, std::vector<PlannedFile> files);
     ~BenchFiles();
     BenchFiles(const BenchFiles&) = delete;
     BenchFiles& operator=(const BenchFiles&) = delete;
@@ -45,10 +53,11 @@ private:
     };
 
     const File& find(const std::string& name) const;
-    static bool fill(File& file);
+    bool fill(File& file) const;
 
     std::filesystem::path m_root;
     std::vector<File> m_files;
+    bool m_keep = false;
 };
 
 } // namespace lumo::bench
