@@ -556,6 +556,7 @@ std::int64_t RecordStore::positionOfId(RecordFile& file, std::int32_t id, std::i
             return *error = rc, -1;
         if (at == id) return hint;
     }
+    if (const std::int64_t at = searchOrderedId(file, count, id, error); at >= 0 || *error != 0) return at;
     std::int64_t found = -1;
     *error = forEachBatch(file, count, [&](std::int64_t index, std::uint8_t* record) {
         if (get<std::int32_t>(record) != id) return true;
@@ -563,6 +564,28 @@ std::int64_t RecordStore::positionOfId(RecordFile& file, std::int32_t id, std::i
         return false;
     });
     return found;
+}
+
+std::int64_t RecordStore::searchOrderedId(RecordFile& file, std::int32_t count, std::int32_t id, int* error)
+{
+    // Ids grow in file order: an add appends the next id, and a modify, a delete mark (the id
+    // negated) and a purge keep the order. A file whose ids are out of order only makes this miss,
+    // and the caller then reads every record.
+    std::int64_t low = 0, high = static_cast<std::int64_t>(count) - 1;
+    while (low <= high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        std::int32_t at = 0;
+        if (const int rc = file.m_data.readInt32(file.recordOffset(middle), &at, err::RecordReadFailed);
+            rc != 0)
+            return *error = rc, -1;
+        const std::int64_t key = at < 0 ? -static_cast<std::int64_t>(at) : at;
+        if (key == id) return at == id ? middle : -1;
+        if (key < id)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
 }
 
 bool RecordStore::modifyRecordWithId(std::int32_t id, const std::vector<Value>& values)
@@ -622,21 +645,40 @@ bool RecordStore::deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std
             if (file->readCount(&count) != 0) return err::CountReadFailed;
             std::vector<std::int32_t> wanted(ids.begin(), ids.end());
             std::sort(wanted.begin(), wanted.end());
+            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
             std::vector<std::pair<std::int64_t, std::int32_t>> marks; // position, id
             std::vector<bool> seen(wanted.size(), false);
-            if (const int rc =
-                    forEachBatch(*file, count,
-                                 [&](std::int64_t index, std::uint8_t* record) {
-                                     const std::int32_t id = get<std::int32_t>(record);
-                                     const auto it = std::lower_bound(wanted.begin(), wanted.end(), id);
-                                     if (id > 0 && it != wanted.end() && *it == id) {
-                                         marks.emplace_back(index, id);
-                                         seen[static_cast<std::size_t>(it - wanted.begin())] = true;
-                                     }
-                                     return true;
-                                 });
-                rc != 0)
-                return rc;
+            // A few ids are found by halving; all of them at once by reading every record when
+            // halving misses one or there are many.
+            bool searched = wanted.size() <= 64;
+            for (std::size_t i = 0; searched && i < wanted.size(); ++i) {
+                int error = 0;
+                const std::int64_t at = searchOrderedId(*file, count, wanted[i], &error);
+                if (error != 0) return error;
+                if (at < 0)
+                    searched = false;
+                else
+                    marks.emplace_back(at, wanted[i]);
+            }
+            if (searched) {
+                seen.assign(wanted.size(), true);
+                std::sort(marks.begin(), marks.end());
+            } else {
+                marks.clear();
+                if (const int rc =
+                        forEachBatch(*file, count,
+                                     [&](std::int64_t index, std::uint8_t* record) {
+                                         const std::int32_t id = get<std::int32_t>(record);
+                                         const auto it = std::lower_bound(wanted.begin(), wanted.end(), id);
+                                         if (id > 0 && it != wanted.end() && *it == id) {
+                                             marks.emplace_back(index, id);
+                                             seen[static_cast<std::size_t>(it - wanted.begin())] = true;
+                                         }
+                                         return true;
+                                     });
+                    rc != 0)
+                    return rc;
+            }
             for (std::size_t i = 0; i < wanted.size(); ++i)
                 if (!seen[i]) missing.push_back(wanted[i]);
             for (const auto& [at, id] : marks) {

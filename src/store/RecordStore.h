@@ -185,6 +185,9 @@ private:
     // Inside a change: the position of the live record with the id, tried at hint first; -1 when
     // there is none.
     std::int64_t positionOfId(RecordFile& file, std::int32_t id, std::int64_t hint, int* error);
+    // The position of the live record with the id found by halving the records by their ids, one id
+    // read per step; -1 when halving does not find it (no such record, or ids out of order).
+    std::int64_t searchOrderedId(RecordFile& file, std::int32_t count, std::int32_t id, int* error);
 
     bool fail(int code);
     bool succeed();

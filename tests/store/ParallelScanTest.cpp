@@ -128,3 +128,60 @@ TEST_F(ParallelScanTest, DeletingGivesTheSameFileWhateverTheThreads)
     for (std::size_t i = 1; i < results.size(); ++i)
         EXPECT_TRUE(results[i] == results[0]) << "threads " << kThreadCounts[i];
 }
+
+// Records are found by their ids by halving the file, since ids grow in file order; a file whose
+// ids are out of order (swapped by hand here) is read record by record and finds them all the same.
+TEST_F(ParallelScanTest, RecordsAreFoundByIdInOrderedAndUnorderedFiles)
+{
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "ids out of order" : "ids in order");
+        const std::string name = swapped ? "swapped.edb" : "ordered.edb";
+        makeFile(name,
+                 {textField("t", 301), typedField("n", FieldType::Int), typedField("d", FieldType::Double)});
+        std::vector<std::vector<Value>> rows;
+        for (std::int64_t i = 0; i < 3000; ++i)
+            rows.push_back({textOf(i), static_cast<std::int32_t>(i * 7), 0.5 * static_cast<double>(i)});
+        ASSERT_TRUE(store.addRecords(rows)) << store.lastError();
+        ASSERT_TRUE(store.goTo(1000));
+        ASSERT_TRUE(store.deleteRecord()); // a mark among the ids: the id is negated
+        const std::uint64_t first = store.current()->dataStart();
+        const std::uint64_t size = static_cast<std::uint64_t>(store.current()->recordSize());
+        store.close();
+        if (swapped) {
+            // Record 11 (id 12) and record 2801 (id 2802) trade their id words.
+            auto bytes = test::readBytes(dir.file(name));
+            for (std::size_t b = 0; b < 4; ++b)
+                std::swap(bytes[first + 11 * size + b], bytes[first + 2801 * size + b]);
+            test::writeBytes(dir.file(name), bytes);
+        }
+        ASSERT_TRUE(store.open(dir.file(name))) << store.lastError();
+        struct Case
+        {
+            std::int32_t id;
+            std::int64_t record; // -1: not found
+        };
+        const std::vector<Case> cases =
+            swapped ? std::vector<Case>{{12, 2801}, {2802, 11}, {3000, 2999}, {1000, -1}}
+                    : std::vector<Case>{{1, 0},     {12, 11},     {2802, 2801}, {3000, 2999},
+                                        {999, 998}, {1001, 1000}, {1000, -1},   {4000, -1}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE("id " + std::to_string(c.id));
+            std::int64_t record = -1;
+            const bool found = store.readRecordWithId(c.id, [&](const RecordView& r) {
+                record = r.index();
+                return true;
+            });
+            EXPECT_EQ(found, c.record >= 0);
+            EXPECT_EQ(record, c.record);
+        }
+        const std::int32_t movedId = swapped ? 2802 : 12;
+        ASSERT_TRUE(store.modifyRecordWithId(movedId, {std::string("changed"), 1, 2.0})) << store.lastError();
+        EXPECT_EQ(text("t"), "changed");
+        std::vector<std::int32_t> gone, removed;
+        ASSERT_TRUE(store.deleteRecordsWithIds({movedId, 3000, 1000}, &gone, &removed)) << store.lastError();
+        EXPECT_EQ(gone, std::vector<std::int32_t>{1000});
+        EXPECT_EQ(removed, (std::vector<std::int32_t>{12, 3000}));
+        EXPECT_EQ(store.recordCount(), 3000 - 3) << "the two deleted and the one marked before are purged";
+        store.close();
+    }
+}
