@@ -25,7 +25,7 @@ constexpr double kSmallestAmount = 0.0000001;
 // totals of many of them.
 constexpr double kAmountLimit = 100'000'000'000.0;
 
-std::string trimmed(const std::string& s)
+std::string trimmed(std::string_view s)
 {
     return std::string(text::trimBlanks(s));
 }

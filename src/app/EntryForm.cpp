@@ -8,12 +8,12 @@ EntryForm formOf(const ledger::EntryRow& row)
 {
     using ledger::Column;
     return {row.date,
-            row.cell(Column::Person),
-            row.cell(Column::Type),
+            std::string(row.cell(Column::Person)),
+            std::string(row.cell(Column::Type)),
             ledger::entryAmountText(row.amount),
-            row.cell(Column::Category),
-            row.cell(Column::Counterparty),
-            row.cell(Column::Note)};
+            std::string(row.cell(Column::Category)),
+            std::string(row.cell(Column::Counterparty)),
+            std::string(row.cell(Column::Note))};
 }
 
 } // namespace lumo::app

@@ -85,7 +85,7 @@ std::optional<std::string> applyEntryOptions(const Arguments& a, app::EntryForm&
     return std::nullopt;
 }
 
-std::string lineCell(const std::string& gbk)
+std::string lineCell(std::string_view gbk)
 {
     std::string out;
     for (const char c : text::gbkToUtf8(gbk)) {
@@ -131,7 +131,7 @@ std::optional<ledger::EntryRow> readEntryRow(store::RecordStore& store, std::int
 std::string rowLine(const ledger::EntryRow& row)
 {
     std::string line;
-    for (const std::string& cell : row.cells)
+    for (const std::string_view cell : row.cells.texts())
         line += lineCell(cell) + '\t';
     return line + (row.checked ? "1" : "0") + '\t' + std::to_string(row.rowData);
 }
@@ -160,7 +160,7 @@ void printListingJson(const Listing& l)
         json.beginObject();
         json.key("cells");
         json.beginArray();
-        for (const std::string& cell : row.cells)
+        for (const std::string_view cell : row.cells.texts())
             json.text(text::gbkToUtf8(cell));
         json.endArray();
         json.booleanMember("checked", row.checked);

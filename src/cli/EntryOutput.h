@@ -51,7 +51,7 @@ std::optional<std::string> applyEntryOptions(const Arguments& arguments, app::En
 
 // A cell on a tab-separated line (the cell is GBK, the line UTF-8): backslash, tab and line breaks
 // written as escapes, so that every row stays one line with seven cells.
-std::string lineCell(const std::string& gbk);
+std::string lineCell(std::string_view gbk);
 
 // One row as a line: the seven cells, the check box (0 or 1) and the row data, tab-separated.
 std::string rowLine(const ledger::EntryRow& row);

@@ -92,12 +92,12 @@ const std::string& incomeType()
     return income;
 }
 
-void Totals::count(const std::string& type, double amount)
+void Totals::count(std::string_view type, double amount)
 {
     (type == incomeType() ? m_income : m_expense).add(amount);
 }
 
-void Totals::uncount(const std::string& type, double amount)
+void Totals::uncount(std::string_view type, double amount)
 {
     (type == incomeType() ? m_income : m_expense).remove(amount);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumo::ledger {
@@ -45,8 +46,8 @@ public:
     double balance() const { return income() - expense(); }
 
     // Counts an entry in, or out again.
-    void count(const std::string& type, double amount);
-    void uncount(const std::string& type, double amount);
+    void count(std::string_view type, double amount);
+    void uncount(std::string_view type, double amount);
 
     bool operator==(const Totals&) const = default;
 

@@ -58,7 +58,7 @@ void DetailTable::build(PrintGrid& grid, PrintSettings& settings) const
     for (int r = 1; r <= n; ++r) {
         const ledger::EntryRow& row = m_list.row(static_cast<std::size_t>(r - 1));
         for (int j = 1; j <= m && j <= static_cast<int>(row.cells.size()); ++j)
-            grid.setText(r + 2, j, row.cells[static_cast<std::size_t>(j - 1)]);
+            grid.setText(r + 2, j, std::string(row.cells[static_cast<std::size_t>(j - 1)]));
     }
     if (n > 0) grid.setFontSize({3, 1, n + 2, m}, kDataFontSize);
     grid.setBorder({2, 1, n + 2, m}, kRuledBorder);

@@ -11,7 +11,7 @@ std::string toGbk(const QString& text)
         .value_or("");
 }
 
-QString fromGbk(const std::string& gbk)
+QString fromGbk(std::string_view gbk)
 {
     return QString::fromStdString(text::gbkToUtf8(gbk));
 }

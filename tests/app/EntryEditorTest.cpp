@@ -203,7 +203,7 @@ TEST_F(EntryEditorTest, AddWritesTheSevenValuesAndStoresNewLookupsTrimmedOnce)
     const StoredEntry expected{
         store::ole::fromCivil(2024, 3, 5), gbk("张三"), gbk("支出"), 1234.5, gbk("餐饮"), gbk("超市"), "  "};
     EXPECT_EQ(entry(1), expected);
-    EXPECT_EQ(added->row.cells, (std::array<std::string, 7>{"2024-03-05", gbk("张三"), gbk("支出"),
+    EXPECT_EQ(added->row.cells, (lumo::ledger::Cells::Texts{"2024-03-05", gbk("张三"), gbk("支出"),
                                                             "1,234.50", gbk("餐饮"), gbk("超市"), "  "}));
     EXPECT_EQ(added->row.rowData, 1);
 
@@ -278,7 +278,7 @@ TEST_F(EntryEditorTest, AnOldEntrysLongCategoryCanBeKeptOnModify)
     auto row = editor.add(form())->row;
     ASSERT_TRUE(store.select("记录库") && store.goTo(1));
     ASSERT_TRUE(store.modifyRecord({{}, {}, {}, {}, longName, {}, {}}));
-    row.cells[4] = longName;
+    row.cells.set(4, longName);
     prompter.messages.clear();
 
     EntryForm changed = app::formOf(row);
@@ -387,7 +387,7 @@ TEST_F(EntryEditorTest, AStoredAmountOutOfRangeMustBeCorrectedOnModify)
         ASSERT_TRUE(store.select("记录库") && store.goTo(row.rowData));
         ASSERT_TRUE(store.modifyRecord({{}, {}, {}, stored, {}, {}, {}}));
         row.amount = stored;
-        row.cells[3] = ledger::entryAmountText(stored);
+        row.cells.set(3, ledger::entryAmountText(stored));
         prompter.messages.clear();
 
         EntryForm changed = app::formOf(row);

@@ -47,7 +47,7 @@ protected:
     {
         std::vector<std::string> notes;
         for (const auto& row : fileRows())
-            notes.push_back(row.cells[6]);
+            notes.emplace_back(row.cells[6]);
         return notes;
     }
 
@@ -55,7 +55,7 @@ protected:
     {
         std::vector<std::string> notes;
         for (const auto& row : list.rows())
-            notes.push_back(row.cells[6]);
+            notes.emplace_back(row.cells[6]);
         return notes;
     }
 

@@ -42,7 +42,7 @@ std::vector<std::string> columnOf(const EntryList& list, std::size_t column)
 {
     std::vector<std::string> texts;
     for (const EntryRow& row : list.rows())
-        texts.push_back(row.cells[column]);
+        texts.emplace_back(row.cells[column]);
     return texts;
 }
 
@@ -111,8 +111,10 @@ std::vector<std::vector<EntryRow>> sampleLists()
     std::vector<EntryRow> decreasing = maker.randomRows(300, 1);
     for (std::size_t i = 0; i < 300; ++i) {
         const int day = static_cast<int>(i);
-        increasing[i].cells[0] = std::to_string(2000 + day / 12) + "-" + std::to_string(1 + day % 12) + "-1";
-        decreasing[i].cells[0] = std::to_string(2300 - day / 12) + "-" + std::to_string(12 - day % 12) + "-1";
+        increasing[i].cells.set(0,
+                                std::to_string(2000 + day / 12) + "-" + std::to_string(1 + day % 12) + "-1");
+        decreasing[i].cells.set(0,
+                                std::to_string(2300 - day / 12) + "-" + std::to_string(12 - day % 12) + "-1");
     }
     lists.push_back(increasing);
     lists.push_back(decreasing);
@@ -357,7 +359,7 @@ TEST(EntryListTest, AmountsAndDatesSortByValue)
         std::vector<EntryRow> rows;
         for (std::size_t i = 0; i < c.texts.size(); ++i) {
             EntryRow row = makeRow("2014-03-05", static_cast<std::int32_t>(i + 1));
-            row.cells[static_cast<std::size_t>(c.column)] = c.texts[i];
+            row.cells.set(static_cast<std::size_t>(c.column), c.texts[i]);
             rows.push_back(row);
         }
         list.fill(rows);

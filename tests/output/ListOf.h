@@ -21,7 +21,7 @@ inline ledger::EntryList listOf(const std::vector<Cells>& rows)
     for (const Cells& cells : rows) {
         ledger::EntryRow row;
         for (std::size_t i = 0; i < cells.size(); ++i)
-            row.cells[i] = text::gbk(cells[i]);
+            row.cells.set(i, text::gbk(cells[i]));
         row.rowData = ++data;
         entries.push_back(row);
     }

@@ -81,7 +81,7 @@ TEST(PeriodView, ListsAndCountsTheEntriesOfThePeriod)
     EXPECT_EQ(month.rows[0].rowData, 1);
     EXPECT_EQ(month.rows[1].rowData, 3);
     EXPECT_EQ(month.rows[0].cells,
-              (std::array<std::string, 7>{"2015-01-03", text::gbk("张三"), text::gbk("收入"), "5,000.00",
+              (lumo::ledger::Cells::Texts{"2015-01-03", text::gbk("张三"), text::gbk("收入"), "5,000.00",
                                           text::gbk("工资"), text::gbk("公司"), text::gbk("一月")}));
     EXPECT_EQ(month.rows[1].cells[3], "1,234.50");
     EXPECT_FALSE(month.rows[0].checked);

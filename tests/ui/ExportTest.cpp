@@ -26,7 +26,7 @@ void showSample(ui::MainWindow* main)
           std::array<const char*, 7>{"2024-05-01", "Ｔｏｍ", "收入", "3,000.00", "工资", "", ""}}) {
         ledger::EntryRow row;
         for (std::size_t i = 0; i < 7; ++i)
-            row.cells[i] = text::gbk(cells[i]);
+            row.cells.set(i, text::gbk(cells[i]));
         rows.push_back(row);
     }
     main->entryRows().clear();

@@ -52,7 +52,7 @@ std::vector<Row> sampleRows()
     const auto row = [](std::array<const char*, 7> cells, std::int32_t rowData) {
         Row r;
         for (std::size_t i = 0; i < 7; ++i)
-            r.cells[i] = text::gbk(cells[i]);
+            r.cells.set(i, text::gbk(cells[i]));
         r.rowData = rowData;
         return r;
     };
