@@ -315,6 +315,8 @@ bool measureSize(std::int64_t entries, const fs::path& master, const std::string
     const fs::path work = fs::temp_directory_path() / ("scale_bench_" + std::to_string(getpid()));
     fs::remove_all(work);
     fs::copy(master, work, fs::copy_options::recursive);
+    // The copy is written out now: otherwise the first change synced to it would wait for all of it.
+    ::sync();
     const std::string dir = work.string();
     if (!prepareRunDir(dir)) {
         std::fprintf(stderr, "cannot make the data files beside the entry file\n");

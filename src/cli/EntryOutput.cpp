@@ -272,7 +272,7 @@ std::optional<std::string> readSelection(const Arguments& args, Selection& out)
 } // namespace
 
 std::optional<int> listSelection(const Command& self, const std::vector<std::string>& args,
-                                 std::string_view fileOption, SelectedList& out)
+                                 std::string_view fileOption, SelectedList& out, const RowLimit& limit)
 {
     Arguments a;
     std::vector<std::string_view> options = {"--data", fileOption};
@@ -293,12 +293,13 @@ std::optional<int> listSelection(const Command& self, const std::vector<std::str
     if (selection.query) {
         if (const auto refusal = stats::checkQueryDates(*selection.query))
             return failure(self, refusal->title + " " + refusal->text);
-        result = stats::runQuery(store, data::DataFile::Entry, *selection.query);
+        result = stats::runQuery(store, data::DataFile::Entry, *selection.query, limit.rows);
     } else {
-        result =
-            stats::runView(store, data::DataFile::Entry, selection.view.period, selection.view.clock->now());
+        result = stats::runView(store, data::DataFile::Entry, selection.view.period,
+                                selection.view.clock->now(), limit.rows);
     }
     if (store.lastError() != 0) return failure(self, std::string(store::errorMessage(store.lastError())));
+    if (result.overLimit) return failure(self, limit.refusal);
     out.state.showView(std::move(result.rows),
                        selection.query ? stats::queryCaption() : stats::periodCaption(selection.view.period));
     return std::nullopt;

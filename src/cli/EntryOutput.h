@@ -97,12 +97,20 @@ struct SelectedList
     ledger::ListState state;
 };
 
+// The most rows a command's output holds, and what it says of a longer list.
+struct RowLimit
+{
+    std::size_t rows = stats::kNoRowLimit;
+    std::string refusal;
+};
+
 // Reads "--data DIR", the command's file option (for example "--xls") and the options that choose
 // the list: "--view" and "--today" for a period view, or the query panel's conditions when "--from"
 // or "--to" is given. Lists what they choose into `out`. Nothing when it did; otherwise the exit
-// code the command ends with, the problem already reported.
+// code the command ends with, the problem already reported. A list longer than `limit` is refused
+// as soon as the scan finds one row too many, before the rest of the file is read.
 std::optional<int> listSelection(const Command& self, const std::vector<std::string>& args,
-                                 std::string_view fileOption, SelectedList& out);
+                                 std::string_view fileOption, SelectedList& out, const RowLimit& limit = {});
 
 // Prints what a view or query shows, as text or JSON, with the totals as the statistics panel
 // writes them and the status texts of the whole entry file (no one is signed in here).

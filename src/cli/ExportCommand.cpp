@@ -20,7 +20,8 @@ namespace {
 int runExport(const Command& self, const std::vector<std::string>& args)
 {
     SelectedList selected;
-    if (const std::optional<int> code = listSelection(self, args, "--xls", selected)) return *code;
+    const RowLimit limit{output::SpreadsheetExport::kMostRows, output::SpreadsheetExport::tooManyRowsText()};
+    if (const std::optional<int> code = listSelection(self, args, "--xls", selected, limit)) return *code;
     const output::SpreadsheetExport exporter(selected.state.list(), selected.state.panelTexts());
     const output::SpreadsheetExport::Result written =
         exporter.save(std::filesystem::path(std::u8string(selected.file.begin(), selected.file.end())));

@@ -31,11 +31,14 @@ void SpreadsheetExport::fill(XlsWriter& writer) const
     }
 }
 
+std::string SpreadsheetExport::tooManyRowsText()
+{
+    return "导出EXCEL文件失败: 记录太多, 一张工作表最多 " + std::to_string(XlsWriter::maxRows) + " 行";
+}
+
 SpreadsheetExport::Result SpreadsheetExport::save(const std::filesystem::path& path) const
 {
-    if (m_list.size() + 1 + kTotalCaptions.size() > XlsWriter::maxRows)
-        return {false,
-                "导出EXCEL文件失败: 记录太多, 一张工作表最多 " + std::to_string(XlsWriter::maxRows) + " 行"};
+    if (m_list.size() > kMostRows) return {false, tooManyRowsText()};
     XlsWriter writer;
     fill(writer);
     if (!writer.save(path)) return {false, "导出EXCEL文件失败: " + writer.errorText()};

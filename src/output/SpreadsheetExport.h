@@ -36,6 +36,11 @@ public:
         std::string message;
     };
 
+    // The most list rows a sheet holds beside the title row and the total rows, and the failure
+    // shown for a longer list.
+    static constexpr std::size_t kMostRows = XlsWriter::maxRows - 1 - kTotalCaptions.size();
+    static std::string tooManyRowsText();
+
     // `totals` are the texts of the income, expense and balance labels (UTF-8).
     SpreadsheetExport(const ledger::EntryList& list, std::array<std::string, 3> totals);
 

@@ -36,7 +36,8 @@ bool PeriodFilter::accepts(double entryDays) const
     return d.year > m_year || (d.year == m_year && d.month >= m_month);
 }
 
-ViewResult runView(store::RecordStore& store, data::DataFile file, Period period, double today)
+ViewResult runView(store::RecordStore& store, data::DataFile file, Period period, double today,
+                   std::size_t rowLimit)
 {
     const data::UseFile use(store, file);
     if (!use) return {};
@@ -49,7 +50,7 @@ ViewResult runView(store::RecordStore& store, data::DataFile file, Period period
         [&](const store::RecordView& r, const ledger::EntryFields& fields) {
             return filter.accepts(r.field(fields.date).toDouble());
         },
-        expected);
+        expected, rowLimit);
 }
 
 } // namespace lumo::stats

@@ -56,13 +56,17 @@ std::string queryCaption()
     return "查询统计";
 }
 
-ViewResult runQuery(store::RecordStore& store, data::DataFile file, const QueryConditions& conditions)
+ViewResult runQuery(store::RecordStore& store, data::DataFile file, const QueryConditions& conditions,
+                    std::size_t rowLimit)
 {
-    return collectEntries(store, file, [&](const store::RecordView& r, const ledger::EntryFields& fields) {
-        return queryAccepts(conditions, r.field(fields.date).toDouble(), r.field(fields.person).text(),
-                            r.field(fields.type).text(), r.field(fields.category).text(),
-                            r.field(fields.counterparty).text());
-    });
+    return collectEntries(
+        store, file,
+        [&](const store::RecordView& r, const ledger::EntryFields& fields) {
+            return queryAccepts(conditions, r.field(fields.date).toDouble(), r.field(fields.person).text(),
+                                r.field(fields.type).text(), r.field(fields.category).text(),
+                                r.field(fields.counterparty).text());
+        },
+        0, rowLimit);
 }
 
 } // namespace lumo::stats

@@ -53,6 +53,7 @@ std::string queryCaption();
 
 // One pass over the data file, the entry file: the entries that pass the conditions, as list rows
 // in record order. The dates are not checked here; see checkQueryDates.
-ViewResult runQuery(store::RecordStore& store, data::DataFile file, const QueryConditions& conditions);
+ViewResult runQuery(store::RecordStore& store, data::DataFile file, const QueryConditions& conditions,
+                    std::size_t rowLimit = kNoRowLimit);
 
 } // namespace lumo::stats

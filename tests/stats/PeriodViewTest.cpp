@@ -139,3 +139,29 @@ TEST(PeriodView, ReadersReadTheEntryFileWhicheverFileIsCurrent)
     EXPECT_TRUE(stats::runQuery(file.store, data::DataFile::Entry, all).rows.empty());
     EXPECT_EQ(file.store.current(), category);
 }
+
+// A caller with a row limit (an export into a sheet of limited size) learns of a longer list as
+// soon as one row too many is found, and the rest of the file is not read; a list within the limit
+// comes whole.
+TEST(PeriodView, ARowLimitStopsTheScanAtTheFirstRowTooMany)
+{
+    test::EntryFile file;
+    for (int day = 1; day <= 9; ++day)
+        file.add(2015, 1, day, "支出", day);
+    file.add(2014, 6, 1, "支出", 100);
+    const double today = fromCivil(2015, 1, 20);
+    const auto all = stats::runView(file.store, data::DataFile::Entry, Period::All, today, 4);
+    EXPECT_TRUE(all.overLimit);
+    EXPECT_EQ(all.rows.size(), 5u);
+    EXPECT_EQ(all.status.count, 5) << "the scan stopped at the fifth record";
+    const auto month = stats::runView(file.store, data::DataFile::Entry, Period::ThisMonth, today, 9);
+    EXPECT_FALSE(month.overLimit);
+    EXPECT_EQ(month.rows.size(), 9u);
+    EXPECT_EQ(month.status.count, 10);
+    stats::QueryConditions june;
+    june.from = fromCivil(2014, 6, 1);
+    june.to = fromCivil(2014, 6, 30);
+    const auto found = stats::runQuery(file.store, data::DataFile::Entry, june, 1);
+    EXPECT_FALSE(found.overLimit);
+    EXPECT_EQ(found.rows.size(), 1u);
+}
