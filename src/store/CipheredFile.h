@@ -29,6 +29,8 @@ public:
         m_transaction = transaction;
         m_target = target;
     }
+    // Whether a change is under way: reads then see its writes.
+    bool inChange() const { return m_transaction != nullptr; }
 
     // Reads up to n bytes; *got receives the number read.
     int read(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* got);

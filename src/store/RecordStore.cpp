@@ -1,5 +1,6 @@
 #include "store/RecordStore.h"
 
+#include "store/BlockPipeline.h"
 #include "store/DataHeader.h"
 #include "store/ErrorCode.h"
 #include "store/FileNames.h"
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <span>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -825,12 +828,50 @@ int RecordStore::decipherThreads()
     return std::clamp(static_cast<int>(cores), 1, kMostDecipherThreads);
 }
 
+int RecordStore::visitBlocks(RecordFile& file, BlockPipeline& pipeline,
+                             const std::function<bool(std::int64_t, std::uint8_t*)>& visit)
+{
+    const std::size_t size = static_cast<std::size_t>(file.m_recordSize);
+    const RecordUnderTest saved = m_underTest;
+    const auto restore = [&](int rc) {
+        m_underTest = saved;
+        return rc;
+    };
+    std::int64_t index = 0;
+    for (;;) {
+        std::span<std::uint8_t> block;
+        if (const int rc = pipeline.next(&block); rc != 0) return restore(rc);
+        if (block.empty()) return restore(0);
+        for (std::size_t at = 0; at + size <= block.size(); at += size, ++index) {
+            std::uint8_t* record = block.data() + at;
+            m_underTest = {&file, record};
+            const bool goOn = visit(index, record);
+            if (m_stopped) return restore(err::NotOpen);
+            if (!goOn) return restore(0);
+        }
+    }
+}
+
 int RecordStore::forEachBatch(RecordFile& file, std::int32_t count,
                               const std::function<bool(std::int64_t, std::uint8_t*)>& visit)
 {
     const std::size_t size = static_cast<std::size_t>(file.m_recordSize);
     const BlockPlan plan = planBlocks(file.m_data, file.m_recordSize, count);
     const std::int64_t batch = plan.records;
+    if (plan.threads > 1 && !file.m_data.inChange() && count > batch) {
+        // Outside a change, the blocks ahead are read and deciphered while this thread visits.
+        std::optional<BlockPipeline> pipeline;
+        try {
+            pipeline.emplace(file.m_data, file.recordOffset(0),
+                             static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(size),
+                             static_cast<std::size_t>(batch) * size, plan.threads);
+        } catch (const std::out_of_range&) {
+            return err::SeekFailed;
+        } catch (const std::system_error&) {
+            // No thread to be had: read block by block below.
+        }
+        if (pipeline) return visitBlocks(file, *pipeline, visit);
+    }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(batch, count)) * size);
     const RecordUnderTest saved = m_underTest;
     for (std::int64_t start = 0; start < count; start += batch) {

@@ -17,6 +17,7 @@
 
 namespace lumo::store {
 
+class BlockPipeline;
 class RecordStore;
 
 // One record handed to a scan visitor.
@@ -202,6 +203,9 @@ private:
     // Visits the records from the first in batches; the visitor may stop the walk.
     int forEachBatch(RecordFile& file, std::int32_t count,
                      const std::function<bool(std::int64_t index, std::uint8_t* record)>& visit);
+    // The records of the blocks the pipeline hands over, visited in order from the first.
+    int visitBlocks(RecordFile& file, BlockPipeline& pipeline,
+                    const std::function<bool(std::int64_t index, std::uint8_t* record)>& visit);
 
     std::vector<std::unique_ptr<RecordFile>> m_files;
     RecordFile* m_current = nullptr;

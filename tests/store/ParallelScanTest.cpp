@@ -72,12 +72,12 @@ protected:
 
 } // namespace
 
-// From an empty file to one of several reading blocks, below and above the size where threads
-// start, each record comes whole and in order, with any number of threads; a visitor that stops
-// in the middle of a block sees exactly the records before.
+// From an empty file to one of many reading blocks (more than the reading ring holds), below and above the
+// size where threads start, each record comes whole and in order, with any number of threads; a visitor that
+// stops in the middle of a block sees exactly the records before.
 TEST_F(ParallelScanTest, EveryThreadCountReadsTheSameRecords)
 {
-    for (const std::int64_t count : {0, 1, 13, 1500, 1700, 4000, 9001}) {
+    for (const std::int64_t count : {0, 1, 13, 1500, 1700, 4000, 9001, 30001}) {
         const std::string name = "s" + std::to_string(count) + ".edb";
         makeEnciphered(name, count);
         std::vector<std::string> expected;

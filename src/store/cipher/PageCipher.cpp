@@ -112,30 +112,17 @@ void PageCipher::applyParallel(std::uint64_t fileOffset, std::uint8_t* data, std
     if (length == 0) return;
     if (fileOffset >= kAddressableEnd || length > kAddressableEnd - fileOffset)
         throw std::out_of_range("file range lies beyond the last addressable page");
-    if (fileOffset < kMagicSize) {
-        const std::size_t plain = std::min<std::size_t>(kMagicSize - fileOffset, length);
-        fileOffset += plain;
-        data += plain;
-        length -= plain;
-        if (length == 0) return;
-    }
-
     const std::uint64_t firstPage = fileOffset / kPageSize;
     const std::size_t pages = static_cast<std::size_t>((fileOffset + length - 1) / kPageSize - firstPage + 1);
-    std::vector<std::uint32_t> words(pages);
-    for (std::size_t i = 0; i < pages; ++i)
-        words[i] = baseWord(static_cast<std::uint32_t>(firstPage + i));
+    const std::vector<std::uint32_t> words = pageWords(firstPage, pages);
 
     // Deciphers pages [from, to) of the range.
     const auto run = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const std::uint64_t pageStart = (firstPage + i) * kPageSize;
-            const std::uint64_t begin = std::max(pageStart, fileOffset);
-            const std::uint64_t end = std::min(pageStart + kPageSize, fileOffset + length);
-            applyPage(static_cast<std::uint32_t>(firstPage + i), words[i],
-                      static_cast<std::size_t>(begin - pageStart), data + (begin - fileOffset),
-                      static_cast<std::size_t>(end - begin));
-        }
+        if (from >= to) return;
+        const std::uint64_t begin = std::max((firstPage + from) * kPageSize, fileOffset);
+        const std::uint64_t end = std::min((firstPage + to) * kPageSize, fileOffset + length);
+        applyWithWords(begin, data + (begin - fileOffset), static_cast<std::size_t>(end - begin),
+                       words.data() + from);
     };
 
     const std::size_t parts =
@@ -159,6 +146,40 @@ void PageCipher::applyParallel(std::uint64_t fileOffset, std::uint8_t* data, std
     if (handedOut < pages) run(std::max(handedOut, pages / parts), pages);
     for (std::thread& worker : workers)
         worker.join();
+}
+
+std::vector<std::uint32_t> PageCipher::pageWords(std::uint64_t firstPage, std::size_t count)
+{
+    if (count == 0) return {};
+    if (firstPage >= kAddressableEnd / kPageSize || count > kAddressableEnd / kPageSize - firstPage)
+        throw std::out_of_range("file range lies beyond the last addressable page");
+    std::vector<std::uint32_t> words(count);
+    for (std::size_t i = 0; i < count; ++i)
+        words[i] = baseWord(static_cast<std::uint32_t>(firstPage + i));
+    return words;
+}
+
+void PageCipher::applyWithWords(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length,
+                                const std::uint32_t* words) const
+{
+    const std::uint64_t firstPage = fileOffset / kPageSize;
+    std::uint64_t offset = fileOffset;
+    std::size_t remaining = length;
+    if (offset < kMagicSize) {
+        const std::size_t plain = std::min<std::size_t>(kMagicSize - offset, remaining);
+        offset += plain;
+        data += plain;
+        remaining -= plain;
+    }
+    while (remaining > 0) {
+        const std::uint64_t page = offset / kPageSize;
+        const std::size_t within = static_cast<std::size_t>(offset % kPageSize);
+        const std::size_t n = std::min(kPageSize - within, remaining);
+        applyPage(static_cast<std::uint32_t>(page), words[page - firstPage], within, data, n);
+        offset += n;
+        data += n;
+        remaining -= n;
+    }
 }
 
 void PageCipher::applyPage(std::uint32_t page, std::uint32_t word, std::size_t within, std::uint8_t* data,
@@ -199,11 +220,14 @@ const std::uint8_t* PageCipher::pageStream(std::uint64_t page, bool insertAsOlde
 
 void PageCipher::fillPageStream(std::uint32_t page, std::uint8_t* out)
 {
+    // The ends of the key are set in a copy: the object's key stays as made, for applyPage on
+    // other threads.
     const std::uint32_t word = baseWord(page);
-    storeLittleEndian(m_pageKey.data(), word);
-    storeLittleEndian(m_pageKey.data() + 36, word ^ page);
+    std::array<char, 40> key = m_pageKey;
+    storeLittleEndian(key.data(), word);
+    storeLittleEndian(key.data() + 36, word ^ page);
 
-    Rc4 rc4(std::string_view(m_pageKey.data(), m_pageKey.size()));
+    Rc4 rc4(std::string_view(key.data(), key.size()));
     rc4.skip(kStreamLead);
     rc4.generate(out, kPageSize);
 }

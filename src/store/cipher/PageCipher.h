@@ -46,6 +46,15 @@ public:
     // calling thread.
     void applyParallel(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length, int threads);
 
+    // The words of pages [firstPage, firstPage + count) of the sequential stream, for
+    // applyWithWords. Throws std::out_of_range past the last addressable page.
+    std::vector<std::uint32_t> pageWords(std::uint64_t firstPage, std::size_t count);
+    // Does what apply does for a range whose page words are given (words[0] is the word of the
+    // page holding fileOffset). Reads nothing of the object but its fixed page key, so threads may
+    // call it at once, also while another thread uses the object otherwise.
+    void applyWithWords(std::uint64_t fileOffset, std::uint8_t* data, std::size_t length,
+                        const std::uint32_t* words) const;
+
 private:
     static constexpr std::size_t kCachedPages = 8;
 
