@@ -37,12 +37,13 @@ public:
 
     // Fills the grid, then takes its page settings into `settings`, sets the paper to the
     // printer's default, portrait, margins of 8 mm, pagination by height and 100 %, applies them to
-    // the grid and sets the column widths.
+    // the grid and sets the column widths. The entry rows are supplied rows of the grid that read
+    // the list: the list must outlive the grid's pages, and a row that has left it prints empty.
     void build(PrintGrid& grid, PrintSettings& settings) const;
 
 private:
     // The widths the columns take from their texts, before the leftover width is shared.
-    std::vector<int> textWidths(const PrintGrid& grid) const;
+    std::vector<int> textWidths() const;
 
     const ledger::EntryList& m_list;
     std::vector<std::string> m_titles;

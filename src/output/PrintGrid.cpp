@@ -6,8 +6,6 @@ namespace lumo::output {
 
 namespace {
 
-const std::string kEmpty;
-
 constexpr std::uint32_t kFirstStyleMask = 0xF;
 constexpr std::uint32_t kEdgeMask = 0xF << 4;
 constexpr std::uint32_t kSecondStyleMask = 0xF << 11;
@@ -16,10 +14,15 @@ constexpr std::uint32_t kSecondStyleMask = 0xF << 11;
 
 PrintGrid::PrintGrid() : m_fonts{kDefaultFont} {}
 
+std::size_t PrintGrid::storedRow(int row) const
+{
+    return static_cast<std::size_t>(m_suppliedCount > 0 && row >= m_suppliedFirst ? row - 1 - m_suppliedCount
+                                                                                  : row - 1);
+}
+
 std::size_t PrintGrid::index(int row, int column) const
 {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(m_columns) +
-           static_cast<std::size_t>(column - 1);
+    return storedRow(row) * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column - 1);
 }
 
 bool PrintGrid::inside(int row, int column) const
@@ -31,18 +34,26 @@ template <typename F> void PrintGrid::forEach(const CellBlock& block, F&& f)
 {
     const int top = std::max(block.top, 1), bottom = std::min(block.bottom, m_rows);
     const int left = std::max(block.left, 1), right = std::min(block.right, m_columns);
-    for (int r = top; r <= bottom; ++r)
+    for (int r = top; r <= bottom; ++r) {
+        if (supplied(r)) {
+            r = m_suppliedFirst + m_suppliedCount - 1;
+            continue;
+        }
         for (int c = left; c <= right; ++c)
-            f(r, c, m_cells[index(r, c)]);
+            f(r, c, m_cells[index(r, c)].format);
+    }
 }
 
 void PrintGrid::setSize(int rows, int columns)
 {
     m_rows = std::max(rows, 0);
     m_columns = std::max(columns, 0);
-    m_cells.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns), Cell{});
+    m_cells.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns), StoredCell{});
     m_heights.assign(static_cast<std::size_t>(m_rows), 0);
     m_widths.assign(static_cast<std::size_t>(m_columns), kDefaultColumnWidth);
+    m_suppliedFirst = m_suppliedCount = 0;
+    m_suppliedTexts = nullptr;
+    m_suppliedFormats.clear();
     m_merges.clear();
     m_fonts.assign(1, kDefaultFont);
     m_repeatFirst = 1;
@@ -53,16 +64,29 @@ void PrintGrid::appendRows(int count)
 {
     if (count <= 0) return;
     m_rows += count;
-    m_cells.resize(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns));
-    m_heights.resize(static_cast<std::size_t>(m_rows), 0);
+    const auto stored = static_cast<std::size_t>(m_rows - m_suppliedCount);
+    m_cells.resize(stored * static_cast<std::size_t>(m_columns));
+    m_heights.resize(stored, 0);
+}
+
+void PrintGrid::appendSuppliedRows(int count, RowTexts texts, std::vector<Format> formats)
+{
+    if (count <= 0 || m_suppliedCount > 0 || !texts) return;
+    m_suppliedFirst = m_rows + 1;
+    m_suppliedCount = count;
+    m_rows += count;
+    m_suppliedTexts = std::move(texts);
+    m_suppliedFormats = std::move(formats);
+    m_suppliedFormats.resize(static_cast<std::size_t>(m_columns));
 }
 
 void PrintGrid::insertColumns(int count)
 {
     if (count <= 0) return;
     const int old = m_columns;
-    std::vector<Cell> cells(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(old + count));
-    for (int r = 0; r < m_rows; ++r)
+    const int stored = m_rows - m_suppliedCount;
+    std::vector<StoredCell> cells(static_cast<std::size_t>(stored) * static_cast<std::size_t>(old + count));
+    for (int r = 0; r < stored; ++r)
         for (int c = 0; c < old; ++c)
             cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(old + count) +
                   static_cast<std::size_t>(c)] =
@@ -70,6 +94,7 @@ void PrintGrid::insertColumns(int count)
                                   static_cast<std::size_t>(c)]);
     m_cells = std::move(cells);
     m_columns = old + count;
+    if (m_suppliedCount > 0) m_suppliedFormats.resize(static_cast<std::size_t>(m_columns));
     m_widths.resize(static_cast<std::size_t>(m_columns), kDefaultColumnWidth);
 }
 
@@ -92,36 +117,41 @@ std::optional<CellBlock> PrintGrid::mergeAt(int row, int column) const
 
 void PrintGrid::setText(int row, int column, std::string gbk)
 {
-    if (inside(row, column)) m_cells[index(row, column)].text = std::move(gbk);
+    if (inside(row, column) && !supplied(row)) m_cells[index(row, column)].text = std::move(gbk);
 }
 
-const std::string& PrintGrid::text(int row, int column) const
+std::string_view PrintGrid::text(int row, int column) const
 {
-    return inside(row, column) ? m_cells[index(row, column)].text : kEmpty;
+    if (!inside(row, column)) return {};
+    if (supplied(row)) return m_suppliedTexts(row - m_suppliedFirst, column);
+    return m_cells[index(row, column)].text;
 }
 
-const PrintGrid::Cell& PrintGrid::cell(int row, int column) const
+PrintGrid::Cell PrintGrid::cell(int row, int column) const
 {
-    static const Cell empty;
-    return inside(row, column) ? m_cells[index(row, column)] : empty;
+    if (!inside(row, column)) return {};
+    const bool fromTexts = supplied(row);
+    const Format& f = fromTexts ? m_suppliedFormats[static_cast<std::size_t>(column - 1)]
+                                : m_cells[index(row, column)].format;
+    return {text(row, column), f.font, f.size, f.style};
 }
 
 void PrintGrid::setFirstStyle(const CellBlock& block, int code)
 {
     const auto kept = static_cast<std::uint32_t>(code >= 2 && code <= 14 ? code : 1);
-    forEach(block, [&](int, int, Cell& c) { c.style = (c.style & ~kFirstStyleMask) | kept; });
+    forEach(block, [&](int, int, Format& c) { c.style = (c.style & ~kFirstStyleMask) | kept; });
 }
 
 void PrintGrid::setSecondStyle(const CellBlock& block, int code)
 {
     const auto kept = static_cast<std::uint32_t>(code) & 0xF;
-    forEach(block, [&](int, int, Cell& c) { c.style = (c.style & ~kSecondStyleMask) | (kept << 11); });
+    forEach(block, [&](int, int, Format& c) { c.style = (c.style & ~kSecondStyleMask) | (kept << 11); });
 }
 
 void PrintGrid::setBorder(const CellBlock& block, int code)
 {
     const auto has = [code](int bit) { return (code & bit) != 0; };
-    forEach(block, [&](int r, int c, Cell& cell) {
+    forEach(block, [&](int r, int c, Format& cell) {
         std::uint32_t edges = 0;
         if (c == block.left ? has(1) : has(16)) edges |= kLeftEdge;
         if (r == block.top ? has(2) : has(32)) edges |= kTopEdge;
@@ -140,23 +170,23 @@ void PrintGrid::setFontName(const CellBlock& block, const std::string& utf8Name)
         found = m_fonts.end() - 1;
     }
     const auto font = static_cast<std::uint16_t>(found - m_fonts.begin());
-    forEach(block, [&](int, int, Cell& c) { c.font = font; });
+    forEach(block, [&](int, int, Format& c) { c.font = font; });
 }
 
 void PrintGrid::setFontSize(const CellBlock& block, int size)
 {
     const auto kept = static_cast<std::int16_t>(std::clamp(size, 1, 2000));
-    forEach(block, [&](int, int, Cell& c) { c.size = kept; });
+    forEach(block, [&](int, int, Format& c) { c.size = kept; });
 }
 
 void PrintGrid::setRowHeight(int row, int height)
 {
-    if (row >= 1 && row <= m_rows) m_heights[static_cast<std::size_t>(row - 1)] = std::max(height, 0);
+    if (row >= 1 && row <= m_rows && !supplied(row)) m_heights[storedRow(row)] = std::max(height, 0);
 }
 
 int PrintGrid::rowHeight(int row) const
 {
-    return row >= 1 && row <= m_rows ? m_heights[static_cast<std::size_t>(row - 1)] : 0;
+    return row >= 1 && row <= m_rows && !supplied(row) ? m_heights[storedRow(row)] : 0;
 }
 
 void PrintGrid::setColumnWidth(int column, int width)
@@ -189,6 +219,12 @@ PrintGrid::Alignment PrintGrid::alignmentOf(int firstStyle)
     case 12: return Alignment::Right;
     default: return Alignment::Left;
     }
+}
+
+std::uint32_t PrintGrid::styleOf(int firstStyle, std::uint32_t edges, int secondStyle)
+{
+    const auto first = static_cast<std::uint32_t>(firstStyle >= 2 && firstStyle <= 14 ? firstStyle : 1);
+    return first | ((edges & 0xF) << 4) | ((static_cast<std::uint32_t>(secondStyle) & 0xF) << 11);
 }
 
 void PrintGrid::applySettings(const PrintSettings& settings)

@@ -3,8 +3,10 @@
 #include "output/PrintSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumo::output {
@@ -41,16 +43,32 @@ enum Edge : std::uint32_t
 // The style word holds the first style code in bits 0 to 3 (the text's alignment, see
 // `alignmentOf`), the ruled edges in bits 4 to 7 and the second style code (1: bold) in bits 11 to
 // 14.
+//
+// Besides rows it stores, a grid may hold one run of supplied rows: their texts are not copied but
+// read through a function whenever they are needed (a long entry list is printed without a second
+// copy of its texts), and they share one format per column. The setters leave supplied rows alone.
 class PrintGrid
 {
 public:
-    struct Cell
+    // A cell's font (index into fontNames()), character height and style word.
+    struct Format
     {
-        std::string text;
-        std::uint16_t font = 0; // index into fontNames()
+        std::uint16_t font = 0;
         std::int16_t size = kDefaultFontSize;
         std::uint32_t style = 1;
     };
+
+    // A cell as read: its text stays valid while the grid and the texts it reads stay unchanged.
+    struct Cell
+    {
+        std::string_view text;
+        std::uint16_t font = 0;
+        std::int16_t size = kDefaultFontSize;
+        std::uint32_t style = 1;
+    };
+
+    // The text (GBK) of supplied row `index` (from 0) in `column` (from 1).
+    using RowTexts = std::function<std::string_view(int index, int column)>;
 
     enum class Alignment
     {
@@ -68,6 +86,13 @@ public:
     // Clears the grid to rows x columns empty cells with the default widths and heights; merges go.
     void setSize(int rows, int columns);
     void appendRows(int count);
+    // Appends `count` supplied rows, their texts read from `texts` and their cells formatted as
+    // `formats` says for each column (a column without one has the default format). Nothing
+    // happens when the grid holds supplied rows already.
+    void appendSuppliedRows(int count, RowTexts texts, std::vector<Format> formats);
+    // The first supplied row and how many there are (0 when there are none).
+    int firstSuppliedRow() const { return m_suppliedFirst; }
+    int suppliedRows() const { return m_suppliedCount; }
     // Appends `count` columns on the right.
     void insertColumns(int count);
     int rows() const { return m_rows; }
@@ -80,8 +105,8 @@ public:
     std::optional<CellBlock> mergeAt(int row, int column) const;
 
     void setText(int row, int column, std::string gbk);
-    const std::string& text(int row, int column) const;
-    const Cell& cell(int row, int column) const;
+    std::string_view text(int row, int column) const;
+    Cell cell(int row, int column) const;
 
     // The first style code: 2 to 14 are kept, every other value is stored as 1.
     void setFirstStyle(const CellBlock& block, int code);
@@ -109,6 +134,9 @@ public:
     static int secondStyleOf(std::uint32_t style) { return static_cast<int>((style >> 11) & 0xF); }
     static std::uint32_t edgesOf(std::uint32_t style) { return (style >> 4) & 0xF; }
     static Alignment alignmentOf(int firstStyle);
+    // The style word of the codes and edges (kLeftEdge and so on), the first code kept as
+    // setFirstStyle keeps it.
+    static std::uint32_t styleOf(int firstStyle, std::uint32_t edges, int secondStyle);
 
     // The page settings now applied, and applying a new set (the fields with a range are clamped).
     PrintSettings pageSettings() const { return m_settings; }
@@ -121,14 +149,27 @@ public:
     int printableWidth() const;
 
 private:
+    struct StoredCell
+    {
+        std::string text;
+        Format format;
+    };
+
+    bool supplied(int row) const { return row >= m_suppliedFirst && row < m_suppliedFirst + m_suppliedCount; }
+    // The place of a stored row among the stored rows, from 0.
+    std::size_t storedRow(int row) const;
     std::size_t index(int row, int column) const;
     bool inside(int row, int column) const;
     template <typename F> void forEach(const CellBlock& block, F&& f);
 
     int m_rows = 0;
     int m_columns = 0;
-    std::vector<Cell> m_cells; // row by row
-    std::vector<int> m_heights;
+    std::vector<StoredCell> m_cells; // the stored rows, row by row
+    std::vector<int> m_heights;      // of the stored rows
+    int m_suppliedFirst = 0;
+    int m_suppliedCount = 0;
+    RowTexts m_suppliedTexts;
+    std::vector<Format> m_suppliedFormats; // by column
     std::vector<int> m_widths;
     std::vector<CellBlock> m_merges;
     std::vector<std::string> m_fonts;

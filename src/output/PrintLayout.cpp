@@ -29,17 +29,18 @@ int PrintLayout::estimateWidth(std::string_view gbk, int size)
     return static_cast<int>((singles * size + 1) / 2 + wides * size);
 }
 
-std::vector<std::string_view> wrapText(std::string_view gbk, int width,
-                                       const std::function<int(std::string_view)>& measure)
+namespace {
+
+// Breaks a text into lines no wider than `width` and hands each to `emit`.
+template <typename M, typename E> void breakLines(std::string_view gbk, int width, const M& measure, E&& emit)
 {
-    std::vector<std::string_view> lines;
     while (!gbk.empty()) {
         const std::size_t end = gbk.find('\n');
         std::string_view paragraph = gbk.substr(0, end);
         gbk = end == std::string_view::npos ? std::string_view() : gbk.substr(end + 1);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         if (measure(paragraph) <= width) {
-            lines.push_back(paragraph);
+            emit(paragraph);
             continue;
         }
         std::size_t start = 0, pos = 0;
@@ -48,19 +49,29 @@ std::vector<std::string_view> wrapText(std::string_view gbk, int width,
             const std::size_t len = text::charLength(paragraph, pos);
             const int w = measure(paragraph.substr(pos, len));
             if (pos > start && used + w > width) {
-                lines.push_back(paragraph.substr(start, pos - start));
+                emit(paragraph.substr(start, pos - start));
                 start = pos;
                 used = 0;
             }
             used += w;
             pos += len;
         }
-        lines.push_back(paragraph.substr(start));
+        emit(paragraph.substr(start));
     }
+}
+
+} // namespace
+
+std::vector<std::string_view> wrapText(std::string_view gbk, int width,
+                                       const std::function<int(std::string_view)>& measure)
+{
+    std::vector<std::string_view> lines;
+    breakLines(gbk, width, measure, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
-PrintLayout::PrintLayout(const PrintGrid& grid, Measure measure) : m_grid(grid), m_paper(grid.paper())
+PrintLayout::PrintLayout(const PrintGrid& grid, Measure measure)
+    : m_grid(grid), m_measure(std::move(measure)), m_paper(grid.paper())
 {
     const PrintSettings s = grid.pageSettings();
     int left = s.leftMargin, right = s.rightMargin, top = s.topMargin, bottom = s.bottomMargin;
@@ -86,7 +97,6 @@ PrintLayout::PrintLayout(const PrintGrid& grid, Measure measure) : m_grid(grid),
     const int availableHeight = static_cast<int>(std::floor(contentHeight / m_scale));
 
     measureColumns(availableWidth);
-    wrapTexts(measure);
     paginate(availableWidth, availableHeight);
 }
 
@@ -121,73 +131,84 @@ void PrintLayout::measureColumns(int available)
         w = std::min(w, cap);
 }
 
-void PrintLayout::wrapTexts(const Measure& measure)
+int PrintLayout::measure(std::string_view gbk, const std::string& font, int size) const
 {
-    const int rows = m_grid.rows(), columns = m_grid.columns();
-    m_lines.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), {});
-    m_heights.assign(static_cast<std::size_t>(rows), 0);
-    for (int r = 1; r <= rows; ++r) {
-        int needed = 0;
-        for (int c = 1; c <= columns; ++c) {
-            const PrintGrid::Cell& cell = m_grid.cell(r, c);
-            const std::optional<CellBlock> block = m_grid.mergeAt(r, c);
-            if (block && (block->top != r || block->left != c)) continue;
-            int width = columnWidth(c);
-            bool singleRow = true;
-            if (block) {
-                width = 0;
-                for (int k = block->left; k <= block->right; ++k)
-                    width += columnWidth(k);
-                singleRow = block->top == block->bottom;
-            }
-            const std::string& font = m_grid.fontNames()[cell.font];
-            const int size = cell.size;
-            auto& lines = m_lines[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(columns) +
-                                  static_cast<std::size_t>(c - 1)];
-            if (!cell.text.empty())
-                lines = wrapText(cell.text, std::max(width - 2 * kPaddingX, 1), [&](std::string_view s) {
-                    return measure ? measure(s, font, size) : estimateWidth(s, size);
-                });
-            if (singleRow)
-                needed =
-                    std::max(needed, std::max<int>(static_cast<int>(lines.size()), 1) * lineHeight(size) +
-                                         2 * kPaddingY);
-        }
-        m_heights[static_cast<std::size_t>(r - 1)] = std::max(m_grid.rowHeight(r), needed);
+    return m_measure ? m_measure(gbk, font, size) : estimateWidth(gbk, size);
+}
+
+int PrintLayout::textWidth(int row, int column, bool* singleRow) const
+{
+    int width = columnWidth(column);
+    bool single = true;
+    if (const std::optional<CellBlock> block = m_grid.mergeAt(row, column)) {
+        if (block->top != row || block->left != column) return -1;
+        width = 0;
+        for (int k = block->left; k <= block->right; ++k)
+            width += columnWidth(k);
+        single = block->top == block->bottom;
     }
+    if (singleRow) *singleRow = single;
+    return std::max(width - 2 * kPaddingX, 1);
 }
 
-const std::vector<std::string_view>& PrintLayout::lines(int row, int column) const
+std::vector<std::string_view> PrintLayout::lines(int row, int column) const
 {
-    return m_lines[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(m_grid.columns()) +
-                   static_cast<std::size_t>(column - 1)];
+    const int width = textWidth(row, column);
+    if (width < 0) return {};
+    const PrintGrid::Cell cell = m_grid.cell(row, column);
+    const std::string& font = m_grid.fontNames()[cell.font];
+    std::vector<std::string_view> lines;
+    breakLines(
+        cell.text, width, [&](std::string_view s) { return measure(s, font, cell.size); },
+        [&](std::string_view line) { lines.push_back(line); });
+    return lines;
 }
 
-std::vector<int> PrintLayout::Page::rowNumbers() const
+PrintLayout::RowNeeds PrintLayout::needs(int row) const
 {
-    std::vector<int> numbers;
-    for (const PageRow& r : rows)
-        numbers.push_back(r.row);
-    return numbers;
-}
-
-std::vector<PrintLayout::PageRow> PrintLayout::partsOf(int row, int height) const
-{
-    const int whole = rowHeight(row);
-    if (whole <= height) return {{row, whole}};
-    int lines = 0, lineStep = 1;
+    RowNeeds n;
+    int needed = 0;
     for (int c = 1; c <= m_grid.columns(); ++c) {
-        lines = std::max(lines, static_cast<int>(this->lines(row, c).size()));
-        lineStep = std::max(lineStep, lineHeight(m_grid.cell(row, c).size));
+        const PrintGrid::Cell cell = m_grid.cell(row, c);
+        n.lineStep = std::max(n.lineStep, lineHeight(cell.size));
+        bool singleRow = true;
+        const int width = textWidth(row, c, &singleRow);
+        if (width < 0) continue;
+        int count = 0;
+        if (!cell.text.empty()) {
+            const std::string& font = m_grid.fontNames()[cell.font];
+            breakLines(
+                cell.text, width, [&](std::string_view s) { return measure(s, font, cell.size); },
+                [&](std::string_view) { ++count; });
+        }
+        n.lines = std::max(n.lines, count);
+        if (singleRow) needed = std::max(needed, std::max(count, 1) * lineHeight(cell.size) + 2 * kPaddingY);
     }
-    const int perPart = std::max(1, (height - 2 * kPaddingY) / lineStep);
-    std::vector<PageRow> parts;
-    for (int first = 0; first < lines; first += perPart) {
-        const int count = std::min(perPart, lines - first);
-        parts.push_back({row, count * lineStep + 2 * kPaddingY, first, count});
+    n.height = std::max(m_grid.rowHeight(row), needed);
+    return n;
+}
+
+int PrintLayout::rowHeight(int row) const
+{
+    return needs(row).height;
+}
+
+template <typename F> void PrintLayout::forEachPart(int row, F&& f) const
+{
+    const RowNeeds n = needs(row);
+    if (n.height <= m_partHeight) {
+        f(PageRow{row, n.height});
+        return;
     }
-    if (parts.empty()) parts.push_back({row, whole});
-    return parts;
+    const int perPart = std::max(1, (m_partHeight - 2 * kPaddingY) / n.lineStep);
+    if (n.lines == 0) {
+        f(PageRow{row, n.height});
+        return;
+    }
+    for (int first = 0; first < n.lines; first += perPart) {
+        const int count = std::min(perPart, n.lines - first);
+        if (!f(PageRow{row, count * n.lineStep + 2 * kPaddingY, first, count})) return;
+    }
 }
 
 void PrintLayout::paginate(int availableWidth, int availableHeight)
@@ -195,43 +216,39 @@ void PrintLayout::paginate(int availableWidth, int availableHeight)
     m_pages.clear();
     const int rows = m_grid.rows();
     const int first = m_grid.firstRepeatedRow(), last = m_grid.lastRepeatedRow();
-    const bool repeating = first >= 1 && first <= last && last <= rows;
-    std::vector<PageRow> head, repeated;
-    if (repeating) {
+    m_repeating = first >= 1 && first <= last && last <= rows;
+    int headHeight = 0, repeatedHeight = 0;
+    if (m_repeating) {
         for (int r = 1; r < first; ++r)
-            head.push_back({r, rowHeight(r)});
+            headHeight += rowHeight(r);
         for (int r = first; r <= last; ++r)
-            repeated.push_back({r, rowHeight(r)});
+            repeatedHeight += rowHeight(r);
     }
-    int repeatedHeight = 0;
-    for (const PageRow& r : repeated)
-        repeatedHeight += r.height;
 
     const int perPage = m_grid.pageSettings().rowsPerPage;
-    std::vector<std::vector<PageRow>> bands;
-    std::vector<PageRow> band = head;
-    band.insert(band.end(), repeated.begin(), repeated.end());
-    int used = 0;
-    for (const PageRow& r : band)
-        used += r.height;
-    int bodyRows = 0;
+    std::vector<Page> bands;
+    Page band{m_repeating};
+    int used = headHeight + repeatedHeight;
     // Parts of a tall row fit below the title and the header row, so on every page.
-    const int partHeight = availableHeight - used;
-    for (int r = repeating ? last + 1 : 1; r <= rows; ++r) {
-        for (const PageRow& part : partsOf(r, partHeight)) {
-            if (bodyRows > 0 &&
-                (used + part.height > availableHeight || (perPage > 0 && bodyRows >= perPage))) {
-                bands.push_back(std::move(band));
-                band = repeated;
+    m_partHeight = availableHeight - used;
+    for (int r = bodyStart(); r <= rows; ++r) {
+        forEachPart(r, [&](const PageRow& part) {
+            if (band.parts > 0 &&
+                (used + part.height > availableHeight || (perPage > 0 && band.parts >= perPage))) {
+                bands.push_back(band);
+                band = Page{};
                 used = repeatedHeight;
-                bodyRows = 0;
             }
-            band.push_back(part);
+            if (band.parts == 0) {
+                band.firstRow = part.row;
+                band.firstLine = part.firstLine;
+            }
+            ++band.parts;
             used += part.height;
-            ++bodyRows;
-        }
+            return true;
+        });
     }
-    bands.push_back(std::move(band));
+    bands.push_back(band);
 
     std::vector<std::pair<int, int>> columnBands;
     int start = 1, width = 0;
@@ -245,16 +262,45 @@ void PrintLayout::paginate(int availableWidth, int availableHeight)
     }
     columnBands.emplace_back(start, m_grid.columns());
 
-    for (const std::vector<PageRow>& rowsOfPage : bands)
-        for (const auto& [from, to] : columnBands)
-            m_pages.push_back({rowsOfPage, from, to});
+    for (const Page& rowsOfPage : bands)
+        for (const auto& [from, to] : columnBands) {
+            Page page = rowsOfPage;
+            page.firstColumn = from;
+            page.lastColumn = to;
+            m_pages.push_back(page);
+        }
+}
+
+std::vector<PrintLayout::PageRow> PrintLayout::rows(const Page& page) const
+{
+    std::vector<PageRow> rows;
+    if (m_repeating) {
+        for (int r = page.head ? 1 : m_grid.firstRepeatedRow(); r <= m_grid.lastRepeatedRow(); ++r)
+            rows.push_back({r, rowHeight(r)});
+    }
+    int left = page.parts;
+    for (int r = page.firstRow; left > 0 && r <= m_grid.rows(); ++r)
+        forEachPart(r, [&](const PageRow& part) {
+            if (r == page.firstRow && part.firstLine < page.firstLine) return true;
+            rows.push_back(part);
+            return --left > 0;
+        });
+    return rows;
+}
+
+std::vector<int> PrintLayout::rowNumbers(const Page& page) const
+{
+    std::vector<int> numbers;
+    for (const PageRow& r : rows(page))
+        numbers.push_back(r.row);
+    return numbers;
 }
 
 std::vector<PrintLayout::PlacedCell> PrintLayout::place(const Page& page) const
 {
     std::vector<PlacedCell> cells;
     int y = 0;
-    for (const PageRow& pageRow : page.rows) {
+    for (const PageRow& pageRow : rows(page)) {
         const int r = pageRow.row;
         int x = 0;
         for (int c = page.firstColumn; c <= page.lastColumn; ++c) {

@@ -18,6 +18,10 @@ namespace lumo::output {
 // that still do not fit beside each other are carried onto further pages, and a row taller than a
 // page is printed a page's worth of lines at a time. The grid's repeated rows (the header row) head
 // every page; the rows above them (the title) print on the first pages only.
+//
+// The layout measures every row once to break the rows into pages and keeps only where each page
+// starts; the rows of a page, their heights and the lines of their cells are worked out again when
+// they are asked for, so a table of any length takes the same little memory.
 class PrintLayout
 {
 public:
@@ -42,16 +46,20 @@ public:
         int lineCount = -1; // -1: every line
 
         bool whole() const { return lineCount < 0; }
+        bool operator==(const PageRow&) const = default;
     };
 
+    // A page: the rows above the repeated rows when `head` is set, the repeated rows, then `parts`
+    // body rows or parts of rows from row `firstRow`, starting at its line `firstLine`; all of them
+    // in columns `firstColumn` to `lastColumn`.
     struct Page
     {
-        std::vector<PageRow> rows; // top to bottom
+        bool head = false;
+        int firstRow = 0;
+        int firstLine = 0;
+        int parts = 0;
         int firstColumn = 1;
         int lastColumn = 0;
-
-        // The grid rows of the page, a row printed in parts once per part.
-        std::vector<int> rowNumbers() const;
     };
 
     // A cell as drawn on a page: the cell (the top-left one of a merged block), its box relative
@@ -78,28 +86,46 @@ public:
     double scale() const { return m_scale; }
 
     int columnWidth(int column) const { return m_widths[static_cast<std::size_t>(column - 1)]; }
-    int rowHeight(int row) const { return m_heights[static_cast<std::size_t>(row - 1)]; }
+    int rowHeight(int row) const;
     // The lines a cell's text is printed in.
-    const std::vector<std::string_view>& lines(int row, int column) const;
+    std::vector<std::string_view> lines(int row, int column) const;
 
     const std::vector<Page>& pages() const { return m_pages; }
+    // The rows of a page, top to bottom.
+    std::vector<PageRow> rows(const Page& page) const;
+    // The grid rows of a page, a row printed in parts once per part.
+    std::vector<int> rowNumbers(const Page& page) const;
     std::vector<PlacedCell> place(const Page& page) const;
 
 private:
+    // What a row needs: its height, the most lines of its cells and the tallest line.
+    struct RowNeeds
+    {
+        int height = 0;
+        int lines = 0;
+        int lineStep = 1;
+    };
+
     void measureColumns(int available);
-    void wrapTexts(const Measure& measure);
     void paginate(int availableWidth, int availableHeight);
-    // The row in parts of at most `height` each, or whole when it fits.
-    std::vector<PageRow> partsOf(int row, int height) const;
+    // The width the text of a cell is wrapped in, or -1 for a cell under a merged block's top-left.
+    int textWidth(int row, int column, bool* singleRow = nullptr) const;
+    int measure(std::string_view gbk, const std::string& font, int size) const;
+    RowNeeds needs(int row) const;
+    // Calls `f` with each part of the row, of at most m_partHeight each, or the whole row when it
+    // fits; stops when `f` returns false.
+    template <typename F> void forEachPart(int row, F&& f) const;
+    int bodyStart() const { return m_repeating ? m_grid.lastRepeatedRow() + 1 : 1; }
 
     const PrintGrid& m_grid;
+    Measure m_measure;
     PaperSize m_paper;
     int m_left = 0;
     int m_top = 0;
     double m_scale = 1.0;
+    bool m_repeating = false;
+    int m_partHeight = 0;
     std::vector<int> m_widths;
-    std::vector<int> m_heights;
-    std::vector<std::vector<std::string_view>> m_lines; // row by row
     std::vector<Page> m_pages;
 };
 

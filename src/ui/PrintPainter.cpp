@@ -92,11 +92,11 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
     pen.setCapStyle(Qt::SquareCap);
     for (const PrintLayout::PlacedCell& placed :
          m_layout.place(m_layout.pages()[static_cast<std::size_t>(index)])) {
-        const PrintGrid::Cell& cell = grid.cell(placed.row, placed.column);
+        const PrintGrid::Cell cell = grid.cell(placed.row, placed.column);
         const QRectF box(origin.x() + placed.x * unit, origin.y() + placed.y * unit, placed.width * unit,
                          placed.height * unit);
 
-        const std::vector<std::string_view>& all = m_layout.lines(placed.row, placed.column);
+        const std::vector<std::string_view> all = m_layout.lines(placed.row, placed.column);
         const std::size_t first = std::min(all.size(), static_cast<std::size_t>(placed.firstLine));
         const std::size_t count =
             placed.lineCount < 0 ? all.size() - first

@@ -91,7 +91,8 @@ TEST(DetailTable, HeaderAndEntryRowsAreRuledOnEverySide)
     for (const std::size_t n : {0u, 3u}) {
         SCOPED_TRACE(n);
         std::vector<Cells> rows(n, Cells{"2014-5-1", "张三", "支出", "3.50", "交通", "公交", ""});
-        const Built b = build(listOf(rows));
+        const auto list = listOf(rows);
+        const Built b = build(list);
         const int last = static_cast<int>(n) + 3;
         ASSERT_EQ(b.grid.rows(), last);
         for (int r = 1; r <= last; ++r)
@@ -125,7 +126,8 @@ TEST(DetailTable, WidthsFollowTheLongestTextAndShareTheLeftover)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Built b = build(listOf(c.rows));
+        const auto list = listOf(c.rows);
+        const Built b = build(list);
         const int total = std::accumulate(c.textWidths.begin(), c.textWidths.end(), 0);
         // An A4 portrait page with 8 mm margins: 2100 - 160 - 160.
         const int extra = (1780 - total) / 7;
@@ -142,7 +144,8 @@ TEST(DetailTable, WidthsFollowTheLongestTextAndShareTheLeftover)
 TEST(DetailTable, WideTableKeepsTheComputedWidths)
 {
     const std::string note(100, 'x');
-    const Built b = build(listOf({{"2014-5-3", "张三", "收入", "1.00", "工资", "公司", note}}));
+    const auto list = listOf({{"2014-5-3", "张三", "收入", "1.00", "工资", "公司", note}});
+    const Built b = build(list);
     EXPECT_EQ(widthsOf(b.grid), (std::vector<int>{216, 108, 108, 135, 216, 216, 2300}));
 }
 

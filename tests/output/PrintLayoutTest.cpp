@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +58,7 @@ void expectRowsFlow(const PrintLayout& layout, int gridRows)
         const PrintLayout::Page& page = layout.pages()[p];
         if (page.firstColumn != 1) continue;
         ++band;
-        const std::vector<int> rows = page.rowNumbers();
+        const std::vector<int> rows = layout.rowNumbers(page);
         ASSERT_FALSE(rows.empty());
         const std::vector<int> opening = band == 0 ? std::vector<int>{1, 2} : std::vector<int>{2};
         ASSERT_GE(rows.size(), opening.size());
@@ -78,7 +81,7 @@ TEST(PrintLayout, LongTablesRepeatTheHeaderOnEveryPage)
         EXPECT_EQ(page.firstColumn, 1);
         EXPECT_EQ(page.lastColumn, 7) << "the table fits the page's width";
         int height = 0;
-        for (const PrintLayout::PageRow& r : page.rows)
+        for (const PrintLayout::PageRow& r : layout.rows(page))
             height += r.height;
         EXPECT_LE(height, 2970 - 160);
     }
@@ -92,7 +95,7 @@ TEST(PrintLayout, EmptyListPrintsTitleAndHeaderOnOnePage)
     const Table t(0, "");
     const PrintLayout layout(t.grid);
     ASSERT_EQ(layout.pages().size(), 1u);
-    EXPECT_EQ(layout.pages()[0].rowNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(layout.rowNumbers(layout.pages()[0]), (std::vector<int>{1, 2, 3}));
     const auto cells = layout.place(layout.pages()[0]);
     // The title is one cell over the whole width, then seven headers, then seven empty cells.
     ASSERT_EQ(cells.size(), 15u);
@@ -186,7 +189,7 @@ TEST(PrintLayout, RowsTallerThanAPageArePrintedInParts)
     for (const PrintLayout::Page& page : layout.pages()) {
         if (page.lastColumn != 7) continue; // the pages that show the note's column
         int height = 0;
-        for (const PrintLayout::PageRow& r : page.rows) {
+        for (const PrintLayout::PageRow& r : layout.rows(page)) {
             height += r.height;
             if (r.row != 3) continue;
             ASSERT_FALSE(r.whole());
@@ -218,6 +221,201 @@ TEST(PrintLayout, RowsPerPageAndScale)
     EXPECT_LT(fitted.scale(), 1.0);
     EXPECT_EQ(fitted.pages().size(), 1u);
     EXPECT_EQ(fitted.pages()[0].lastColumn, 7);
+}
+
+// The pages as a layout that holds the whole table would make them: every cell wrapped and every
+// row's height known first, then the rows dealt onto pages. The layout under test keeps only where
+// each page starts; its pages must come out the same, row for row and part for part.
+struct ReferencePage
+{
+    std::vector<PrintLayout::PageRow> rows;
+    int firstColumn = 1;
+    int lastColumn = 0;
+};
+
+std::vector<ReferencePage> referencePages(const PrintLayout& layout, int availableWidth, int availableHeight)
+{
+    const PrintGrid& grid = layout.grid();
+    const int rows = grid.rows(), columns = grid.columns();
+    std::vector<std::vector<std::size_t>> lineCounts(static_cast<std::size_t>(rows) + 1);
+    std::vector<int> heights(static_cast<std::size_t>(rows) + 1, 0);
+    for (int r = 1; r <= rows; ++r) {
+        int needed = 0;
+        for (int c = 1; c <= columns; ++c) {
+            const PrintGrid::Cell cell = grid.cell(r, c);
+            const auto block = grid.mergeAt(r, c);
+            std::size_t count = 0;
+            if (!block || (block->top == r && block->left == c)) {
+                int width = 0;
+                for (int k = block ? block->left : c; k <= (block ? block->right : c); ++k)
+                    width += layout.columnWidth(k);
+                const auto lines = lumo::output::wrapText(
+                    cell.text, std::max(width - 2 * PrintLayout::kPaddingX, 1),
+                    [&](std::string_view s) { return PrintLayout::estimateWidth(s, cell.size); });
+                count = lines.size();
+                if (!block || block->top == block->bottom)
+                    needed = std::max(needed, std::max<int>(static_cast<int>(count), 1) *
+                                                      PrintLayout::lineHeight(cell.size) +
+                                                  2 * PrintLayout::kPaddingY);
+            }
+            lineCounts[static_cast<std::size_t>(r)].push_back(count);
+        }
+        heights[static_cast<std::size_t>(r)] = std::max(grid.rowHeight(r), needed);
+    }
+    const auto partsOf = [&](int row, int height) {
+        const int whole = heights[static_cast<std::size_t>(row)];
+        if (whole <= height) return std::vector<PrintLayout::PageRow>{{row, whole}};
+        int lines = 0, step = 1;
+        for (int c = 1; c <= columns; ++c) {
+            lines = std::max(
+                lines,
+                static_cast<int>(lineCounts[static_cast<std::size_t>(row)][static_cast<std::size_t>(c - 1)]));
+            step = std::max(step, PrintLayout::lineHeight(grid.cell(row, c).size));
+        }
+        const int perPart = std::max(1, (height - 2 * PrintLayout::kPaddingY) / step);
+        std::vector<PrintLayout::PageRow> parts;
+        for (int first = 0; first < lines; first += perPart) {
+            const int count = std::min(perPart, lines - first);
+            parts.push_back({row, count * step + 2 * PrintLayout::kPaddingY, first, count});
+        }
+        if (parts.empty()) parts.push_back({row, whole});
+        return parts;
+    };
+
+    const int first = grid.firstRepeatedRow(), last = grid.lastRepeatedRow();
+    const bool repeating = first >= 1 && first <= last && last <= rows;
+    std::vector<PrintLayout::PageRow> band, repeated;
+    for (int r = 1; repeating && r <= last; ++r)
+        (r < first ? band : repeated).push_back({r, heights[static_cast<std::size_t>(r)]});
+    band.insert(band.end(), repeated.begin(), repeated.end());
+    int used = 0, repeatedHeight = 0;
+    for (const auto& r : band)
+        used += r.height;
+    for (const auto& r : repeated)
+        repeatedHeight += r.height;
+    const int perPage = grid.pageSettings().rowsPerPage;
+    const int partHeight = availableHeight - used;
+    std::vector<std::vector<PrintLayout::PageRow>> bands;
+    int bodyRows = 0;
+    for (int r = repeating ? last + 1 : 1; r <= rows; ++r)
+        for (const auto& part : partsOf(r, partHeight)) {
+            if (bodyRows > 0 &&
+                (used + part.height > availableHeight || (perPage > 0 && bodyRows >= perPage))) {
+                bands.push_back(band);
+                band = repeated;
+                used = repeatedHeight;
+                bodyRows = 0;
+            }
+            band.push_back(part);
+            used += part.height;
+            ++bodyRows;
+        }
+    bands.push_back(band);
+
+    std::vector<std::pair<int, int>> columnBands;
+    int start = 1, width = 0;
+    for (int c = 1; c <= columns; ++c) {
+        if (c > start && width + layout.columnWidth(c) > availableWidth) {
+            columnBands.emplace_back(start, c - 1);
+            start = c;
+            width = 0;
+        }
+        width += layout.columnWidth(c);
+    }
+    columnBands.emplace_back(start, columns);
+    std::vector<ReferencePage> pages;
+    for (const auto& b : bands)
+        for (const auto& [from, to] : columnBands)
+            pages.push_back({b, from, to});
+    return pages;
+}
+
+TEST(PrintLayout, PagesAreThoseOfTheWholeTableLayout)
+{
+    // Notes of every kind in turn: none, short, several lines, a paragraph break, one far too long.
+    const std::vector<std::string> notes = {"", "早餐", std::string(90, 'a'), "第一行\n第二行",
+                                            std::string(700, 'n') + "尾"};
+    const auto mixed = [&](int n) {
+        auto t = std::make_unique<Table>(0, "");
+        std::vector<lumo::ledger::EntryRow> rows;
+        for (int i = 0; i < n; ++i) {
+            lumo::ledger::EntryRow row;
+            row.cells = {gbk("2014-5-1"),
+                         gbk("张三"),
+                         gbk("支出"),
+                         "1.00",
+                         gbk("餐饮"),
+                         gbk("饭店"),
+                         gbk(notes[static_cast<std::size_t>(i) % notes.size()])};
+            row.rowData = i + 1;
+            rows.push_back(row);
+        }
+        t->list.fill(std::move(rows));
+        DetailTable(t->list, lumo::output::entryColumnTitles(), {100, 65, 40, 130, 120, 100, 400})
+            .build(t->grid, t->settings);
+        return t;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(PrintGrid&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"A4, 8 mm margins", [](PrintGrid&) {}},
+        // 310 of height: long notes are split into parts over several pages.
+        {"tall rows in parts",
+         [](PrintGrid& g) {
+             PrintSettings s = g.pageSettings();
+             s.paper = 8;
+             s.topMargin = s.bottomMargin = 600;
+             g.applySettings(s);
+         }},
+        {"rows per page",
+         [](PrintGrid& g) {
+             PrintSettings s = g.pageSettings();
+             s.rowsPerPage = 7;
+             g.applySettings(s);
+         }},
+        // Columns too wide to share the page go onto further pages, the title spanning them.
+        {"column bands",
+         [](PrintGrid& g) {
+             for (int c = 1; c <= g.columns(); ++c)
+                 g.setColumnWidth(c, 700);
+         }},
+        {"no repeated rows", [](PrintGrid& g) { g.setRepeatedRows(1, 0); }},
+        {"fitted to half size",
+         [](PrintGrid& g) {
+             PrintSettings s = g.pageSettings();
+             s.scale = 50;
+             g.applySettings(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = mixed(137);
+        c.change(t->grid);
+        const PrintLayout layout(t->grid);
+        const PrintSettings s = t->grid.pageSettings();
+        const lumo::output::PaperSize paper = t->grid.paper();
+        const auto available = [&](int length, int margins) {
+            return static_cast<int>(std::floor((length - margins) / layout.scale()));
+        };
+        const std::vector<ReferencePage> expected =
+            referencePages(layout, available(paper.width, s.leftMargin + s.rightMargin),
+                           available(paper.height, s.topMargin + s.bottomMargin));
+        ASSERT_EQ(layout.pages().size(), expected.size());
+        bool split = false;
+        for (std::size_t p = 0; p < expected.size(); ++p) {
+            const PrintLayout::Page& page = layout.pages()[p];
+            const std::vector<PrintLayout::PageRow> rows = layout.rows(page);
+            EXPECT_EQ(rows, expected[p].rows) << "page " << p;
+            EXPECT_EQ(page.firstColumn, expected[p].firstColumn) << "page " << p;
+            EXPECT_EQ(page.lastColumn, expected[p].lastColumn) << "page " << p;
+            for (const PrintLayout::PageRow& r : rows)
+                split = split || !r.whole();
+        }
+        EXPECT_EQ(split, std::string(c.name) == "tall rows in parts");
+    }
 }
 
 TEST(PrintLayout, WrapText)
