@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <span>
-#include <unordered_map>
+#include <tuple>
+#include <vector>
 
 namespace lumo::ui {
 
@@ -44,34 +46,45 @@ QFont fontFor(const std::string& name, bool bold)
 PrintLayout::Measure printedTextWidth()
 {
     // The advance of every character met, per font name, kept for the layout's life: a text's
-    // width is the sum of its characters' advances (kerning is off in the printed fonts).
+    // width is the sum of its characters' advances (kerning is off in the printed fonts). The
+    // advances sit in flat tables by the character's GBK bytes, so a text is measured with one
+    // look-up per character; a character not met before is measured once.
     struct Font
     {
+        std::string name;
         std::unique_ptr<QFontMetricsF> metrics;
-        std::unordered_map<std::uint32_t, double> advances; // by the character's GBK bytes
+        std::vector<double> advances; // by the character's GBK bytes; negative: not measured yet
+
+        double advance(std::string_view character, std::uint32_t key)
+        {
+            if (advances.empty()) advances.assign(0x10000, -1.0);
+            double& known = advances[key];
+            if (known < 0) known = metrics->horizontalAdvance(fromGbk(std::string(character)));
+            return known;
+        }
     };
-    auto fonts = std::make_shared<std::unordered_map<std::string, Font>>();
+    auto fonts = std::make_shared<std::vector<Font>>();
     return [fonts](std::string_view gbk, const std::string& fontName, int size) {
-        Font& font = (*fonts)[fontName];
-        if (!font.metrics) {
+        Font* font = nullptr;
+        for (Font& f : *fonts)
+            if (f.name == fontName) font = &f;
+        if (!font) {
             QFont f = fontFor(fontName, true);
             f.setPixelSize(kMeasureSize);
-            font.metrics = std::make_unique<QFontMetricsF>(f);
+            fonts->push_back({fontName, std::make_unique<QFontMetricsF>(f), {}});
+            font = &fonts->back();
         }
         double advance = 0;
         for (std::size_t pos = 0; pos < gbk.size();) {
             const std::size_t len = text::charLength(gbk, pos);
-            std::uint32_t key = 0;
-            for (std::size_t i = 0; i < len; ++i)
-                key = key << 8 | static_cast<unsigned char>(gbk[pos + i]);
-            auto found = font.advances.find(key);
-            if (found == font.advances.end())
-                found =
-                    font.advances
-                        .emplace(key,
-                                 font.metrics->horizontalAdvance(fromGbk(std::string(gbk.substr(pos, len)))))
-                        .first;
-            advance += found->second;
+            // A character of more than two bytes (four-byte GB18030) is measured as it comes.
+            if (len > 2) {
+                advance += font->metrics->horizontalAdvance(fromGbk(std::string(gbk.substr(pos, len))));
+            } else {
+                std::uint32_t key = static_cast<unsigned char>(gbk[pos]);
+                if (len == 2) key = key << 8 | static_cast<unsigned char>(gbk[pos + 1]);
+                advance += font->advance(gbk.substr(pos, len), key);
+            }
             pos += len;
         }
         // Measured bold, the wider of the two, with a little room for the printer's hinting.
@@ -85,28 +98,48 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
     const PrintGrid& grid = m_layout.grid();
     const double unit = dotsPerTenthMm * m_layout.scale();
     const QPointF origin(m_layout.leftMargin() * dotsPerTenthMm, m_layout.topMargin() * dotsPerTenthMm);
+    const auto point = [&](int x, int y) { return QPointF(origin.x() + x * unit, origin.y() + y * unit); };
 
     painter.save();
-    QPen pen(Qt::black);
-    pen.setWidthF(kLineWidth * unit);
-    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(Qt::black);
+    // The ruled edges of the page's cells, in layout units: a horizontal edge at `at` from `from`
+    // to `to`, or a vertical one. Edges that meet in a line are drawn as one line, once.
+    struct Edge
+    {
+        int at, from, to;
+        bool operator<(const Edge& o) const { return std::tie(at, from, to) < std::tie(o.at, o.from, o.to); }
+    };
+    std::vector<Edge> horizontal, vertical;
+    // The families of the grid's fonts, looked up once for the page; a font is set when it changes.
+    std::vector<QString> families;
+    for (const std::string& name : grid.fontNames())
+        families.push_back(installedFamily(QString::fromStdString(name)));
+    std::optional<std::tuple<std::uint16_t, bool, int>> fontSet;
+
     for (const PrintLayout::PlacedCell& placed :
          m_layout.place(m_layout.pages()[static_cast<std::size_t>(index)])) {
         const PrintGrid::Cell cell = grid.cell(placed.row, placed.column);
         const QRectF box(origin.x() + placed.x * unit, origin.y() + placed.y * unit, placed.width * unit,
                          placed.height * unit);
 
-        const std::vector<std::string_view> all = m_layout.lines(placed.row, placed.column);
+        const std::vector<std::string_view> all =
+            cell.text.empty() ? std::vector<std::string_view>() : m_layout.lines(placed.row, placed.column);
         const std::size_t first = std::min(all.size(), static_cast<std::size_t>(placed.firstLine));
         const std::size_t count =
             placed.lineCount < 0 ? all.size() - first
                                  : std::min(all.size() - first, static_cast<std::size_t>(placed.lineCount));
         const auto lines = std::span(all).subspan(first, count);
         if (!lines.empty()) {
-            QFont font = fontFor(grid.fontNames()[cell.font], PrintGrid::secondStyleOf(cell.style) == 1);
-            font.setPixelSize(std::max(1, static_cast<int>(std::lround(cell.size * unit))));
-            painter.setFont(font);
-            painter.setPen(Qt::black);
+            const bool bold = PrintGrid::secondStyleOf(cell.style) == 1;
+            const int pixels = std::max(1, static_cast<int>(std::lround(cell.size * unit)));
+            if (fontSet != std::tuple(cell.font, bold, pixels)) {
+                QFont font(families[cell.font]);
+                font.setBold(bold);
+                font.setKerning(false);
+                font.setPixelSize(pixels);
+                painter.setFont(font);
+                fontSet = std::tuple(cell.font, bold, pixels);
+            }
             Qt::Alignment align = Qt::AlignVCenter;
             switch (PrintGrid::alignmentOf(PrintGrid::firstStyleOf(cell.style))) {
             case PrintGrid::Alignment::Left: align |= Qt::AlignLeft; break;
@@ -128,13 +161,33 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
         }
 
         const std::uint32_t edges = PrintGrid::edgesOf(cell.style);
-        if (edges != 0) {
-            painter.setPen(pen);
-            if (edges & output::kLeftEdge) painter.drawLine(box.topLeft(), box.bottomLeft());
-            if (edges & output::kTopEdge) painter.drawLine(box.topLeft(), box.topRight());
-            if (edges & output::kRightEdge) painter.drawLine(box.topRight(), box.bottomRight());
-            if (edges & output::kBottomEdge) painter.drawLine(box.bottomLeft(), box.bottomRight());
+        const int left = placed.x, top = placed.y;
+        const int right = placed.x + placed.width, bottom = placed.y + placed.height;
+        if (edges & output::kLeftEdge) vertical.push_back({left, top, bottom});
+        if (edges & output::kTopEdge) horizontal.push_back({top, left, right});
+        if (edges & output::kRightEdge) vertical.push_back({right, top, bottom});
+        if (edges & output::kBottomEdge) horizontal.push_back({bottom, left, right});
+    }
+
+    QVector<QLineF> ruled;
+    const auto join = [&](std::vector<Edge>& edges, bool across) {
+        std::sort(edges.begin(), edges.end());
+        for (std::size_t i = 0; i < edges.size();) {
+            Edge line = edges[i];
+            for (++i; i < edges.size() && edges[i].at == line.at && edges[i].from <= line.to; ++i)
+                line.to = std::max(line.to, edges[i].to);
+            ruled.push_back(across ? QLineF(point(line.from, line.at), point(line.to, line.at))
+                                   : QLineF(point(line.at, line.from), point(line.at, line.to)));
         }
+    };
+    join(horizontal, true);
+    join(vertical, false);
+    if (!ruled.isEmpty()) {
+        QPen pen(Qt::black);
+        pen.setWidthF(kLineWidth * unit);
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        painter.drawLines(ruled);
     }
     painter.restore();
 }
