@@ -7,11 +7,15 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +44,94 @@ QFont fontFor(const std::string& name, bool bold)
     font.setKerning(false);
     return font;
 }
+
+// Draws lines of text as QPainter::drawText does in a box with an alignment, but from the font's
+// own character map and advances: a table's plain texts need no shaping, which is most of the cost
+// of drawing a text. The glyphs of a page are gathered per font and drawn in one run each at the
+// end of the page, which also keeps the page's content small. A text with a character the font
+// lacks, or not aligned left, is left to drawText, which finds another font for it; so is every
+// text on a device other than a PDF file or printer (the print preview records texts as texts, but
+// glyphs as outlines).
+class GlyphWriter
+{
+public:
+    explicit GlyphWriter(const QPainter& painter)
+        : m_enabled(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf)
+    {
+    }
+
+    // Texts from now on are in `font` (as set on the painter of `device`).
+    void use(const QFont& font, QPaintDevice* device)
+    {
+        if (!m_enabled) return;
+        const QFont deviceFont(font, device);
+        const auto same = [&](const Run& r) { return r.font == deviceFont; };
+        m_run = std::find_if(m_runs.begin(), m_runs.end(), same) - m_runs.begin();
+        if (m_run < m_runs.size()) return;
+        Run& run = m_runs.emplace_back();
+        run.font = deviceFont;
+        run.raw = QRawFont::fromFont(deviceFont);
+        // The line as drawText lays it out in this font on this device.
+        QTextLayout probe(QStringLiteral("x"), font, device);
+        probe.beginLayout();
+        const QTextLine line = probe.createLine();
+        probe.endLayout();
+        run.ascent = line.ascent();
+        run.height = line.ascent() + line.descent();
+    }
+
+    void draw(QPainter& painter, const QRectF& box, Qt::Alignment align, const QString& text)
+    {
+        if (!m_enabled || !(align & Qt::AlignLeft)) {
+            painter.drawText(box, static_cast<int>(align) | Qt::TextDontClip, text);
+            return;
+        }
+        Run& run = m_runs[m_run];
+        const QList<quint32> glyphs = run.raw.glyphIndexesForString(text);
+        if (!run.raw.isValid() || glyphs.contains(0u)) {
+            painter.drawText(box, static_cast<int>(align) | Qt::TextDontClip, text);
+            return;
+        }
+        const QList<QPointF> advances = run.raw.advancesForGlyphIndexes(glyphs);
+        const double baseline = box.top() + (box.height() - run.height) / 2 + run.ascent;
+        double x = 0;
+        for (const QPointF& advance : advances) {
+            run.positions.push_back(QPointF(box.left() + x, baseline));
+            x += advance.x();
+        }
+        run.glyphs.append(glyphs);
+    }
+
+    // Draws the glyphs gathered and starts afresh.
+    void flush(QPainter& painter)
+    {
+        for (Run& r : m_runs) {
+            if (r.glyphs.isEmpty()) continue;
+            QGlyphRun run;
+            run.setRawFont(r.raw);
+            run.setGlyphIndexes(r.glyphs);
+            run.setPositions(r.positions);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            r.glyphs.clear();
+            r.positions.clear();
+        }
+    }
+
+private:
+    struct Run
+    {
+        QFont font;
+        QRawFont raw;
+        double ascent = 0;
+        double height = 0;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
+    bool m_enabled;
+    std::vector<Run> m_runs;
+    std::size_t m_run = 0;
+};
 
 } // namespace
 
@@ -115,6 +207,7 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
     for (const std::string& name : grid.fontNames())
         families.push_back(installedFamily(QString::fromStdString(name)));
     std::optional<std::tuple<std::uint16_t, bool, int>> fontSet;
+    GlyphWriter glyphs(painter);
 
     for (const PrintLayout::PlacedCell& placed :
          m_layout.place(m_layout.pages()[static_cast<std::size_t>(index)])) {
@@ -139,6 +232,7 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
                 font.setPixelSize(pixels);
                 painter.setFont(font);
                 fontSet = std::tuple(cell.font, bold, pixels);
+                glyphs.use(font, painter.device());
             }
             Qt::Alignment align = Qt::AlignVCenter;
             switch (PrintGrid::alignmentOf(PrintGrid::firstStyleOf(cell.style))) {
@@ -154,8 +248,7 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
                            : box.top() + PrintLayout::kPaddingY * unit;
             for (std::string_view line : lines) {
                 const QRectF lineBox(box.left() + padding, y, box.width() - 2 * padding, lineHeight);
-                painter.drawText(lineBox, static_cast<int>(align) | Qt::TextDontClip,
-                                 fromGbk(std::string(line)));
+                glyphs.draw(painter, lineBox, align, fromGbk(std::string(line)));
                 y += lineHeight;
             }
         }
@@ -168,6 +261,8 @@ void PrintPainter::paintPage(QPainter& painter, int index, double dotsPerTenthMm
         if (edges & output::kRightEdge) vertical.push_back({right, top, bottom});
         if (edges & output::kBottomEdge) horizontal.push_back({bottom, left, right});
     }
+
+    glyphs.flush(painter);
 
     QVector<QLineF> ruled;
     const auto join = [&](std::vector<Edge>& edges, bool across) {
