@@ -6,15 +6,21 @@
 //                         std::ofstream: the yardstick of the export
 //   printLayout/N         the detail table built on a print grid and paginated (PrintLayout), as the
 //                         print preview does it, for N rows
+//   printPdf/N            the whole PDF of the detail table for N rows, as lumo-cli print writes it:
+//                         the grid built, laid out in the printed fonts and every page painted into a
+//                         QPdfWriter on a temporary file; with the peak heap (operator new) above what
+//                         was live before, which should not grow with the rows
 //
 // Rows are made by EntryMaker (dates spread over 2018 to 2024, Chinese names, categories and
 // counterparties, GBK texts) and shown as the list shows them; notes are cut to at most 40
 // characters. Benchmarks are repeated 5 times unless --benchmark_repetitions says otherwise; the
-// summary at the end gives medians, the ratio of the export to the CSV file and the growth of the
-// print layout from 1,000 to 10,000 rows.
+// summary at the end gives medians, the ratio of the export to the CSV file, the growth of the
+// print layout from 1,000 to 10,000 rows and the time and peak heap of the PDF for 10,000 and
+// 100,000 rows.
 
 #include "BenchArguments.h"
 #include "EntryMaker.h"
+#include "HeapCounter.h"
 #include "SummaryReporter.h"
 
 #include "ledger/AmountText.h"
@@ -32,6 +38,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -41,6 +48,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -53,6 +61,7 @@ namespace fs = std::filesystem;
 constexpr int kExportRows = 10000;
 constexpr int kSmallLayout = 1000;
 constexpr int kLargeLayout = 10000;
+constexpr int kLargestPdf = 100000;
 static_assert(kExportRows == kLargeLayout, "the export and the large layout share one list");
 constexpr std::size_t kNoteCharacters = 40;
 // The list columns' widths on screen (pixels) that the detail table is given.
@@ -133,9 +142,13 @@ struct Fixture
 {
     ListedEntries small = makeEntries(kSmallLayout);
     ListedEntries large = makeEntries(kLargeLayout);
+    ListedEntries largest = makeEntries(kLargestPdf);
     TempFolder folder;
 
-    const ListedEntries& entries(int count) const { return count == kSmallLayout ? small : large; }
+    const ListedEntries& entries(int count) const
+    {
+        return count == kSmallLayout ? small : count == kLargeLayout ? large : largest;
+    }
 };
 
 std::uintmax_t fileSize(const fs::path& path)
@@ -247,6 +260,39 @@ void printLayout(benchmark::State& state, const Fixture& fixture, bool fonts)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The PDF as lumo-cli print writes it, with the peak heap of the whole of it above the heap live
+// before (the entry list and the fixture).
+void printPdf(benchmark::State& state, const Fixture& fixture)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const ListedEntries& entries = fixture.entries(rows);
+    const std::vector<std::string> titles = output::entryColumnTitles();
+    const fs::path path = fixture.folder.file("detail.pdf");
+    const QString file = QString::fromStdString(path.string());
+    std::size_t pages = 0, peak = 0;
+    for (auto _ : state) {
+        bench::heap::resetPeak();
+        const std::size_t before = bench::heap::currentBytes();
+        {
+            output::PrintGrid grid;
+            output::PrintSettings settings;
+            output::DetailTable(entries.list, titles, kPixelWidths).build(grid, settings);
+            const output::PrintLayout layout(grid, ui::printedTextWidth());
+            QString error;
+            if (!ui::writePdf(layout, file, QStringLiteral("bench"), error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            pages = layout.pages().size();
+        }
+        peak = std::max(peak, bench::heap::peakBytes() - before);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["bytes"] = static_cast<double>(fileSize(path));
+    state.counters["peak_heap"] = static_cast<double>(peak);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 {
     const std::string exportRows = std::to_string(kExportRows);
@@ -291,6 +337,33 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     line("print layout in the printed fonts, " + std::to_string(kLargeLayout) + " rows", largeFonts,
          count(largeFonts, "pages", "pages"));
     ratio("growth, printed fonts, 10x rows", largeFonts, smallFonts, 12);
+
+    const auto pdfLarge = results.median("printPdf/" + std::to_string(kLargeLayout));
+    const auto pdfLargest = results.median("printPdf/" + std::to_string(kLargestPdf));
+    const auto heap = [](const std::optional<bench::Figures>& f) {
+        if (!f || !f->counters.contains("peak_heap")) return std::string();
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(1) << ", peak heap " << f->counters.at("peak_heap") / 1e6
+             << " MB";
+        return text.str();
+    };
+    line("PDF of the detail table, " + std::to_string(kLargeLayout) + " rows", pdfLarge,
+         count(pdfLarge, "pages", "pages") + heap(pdfLarge));
+    line("PDF of the detail table, " + std::to_string(kLargestPdf) + " rows", pdfLargest,
+         count(pdfLargest, "pages", "pages") + heap(pdfLargest));
+    if (pdfLargest) {
+        constexpr double kTargetSeconds = 5;
+        out << "  " << std::left << std::setw(46) << "PDF of 100000 rows within 5 s" << std::right
+            << (pdfLargest->realSeconds <= kTargetSeconds ? "met" : "MISSED")
+            << " (the scan of the data file, about 0.5 s, comes on top in lumo-cli print)\n";
+    }
+    if (pdfLarge && pdfLargest && pdfLarge->counters.contains("peak_heap") &&
+        pdfLargest->counters.contains("peak_heap") && pdfLarge->counters.at("peak_heap") > 0) {
+        const double growth = pdfLargest->counters.at("peak_heap") / pdfLarge->counters.at("peak_heap");
+        out << "  " << std::left << std::setw(46) << "growth of the PDF's peak heap, 10x rows" << std::right
+            << std::setprecision(2) << std::setw(10) << growth
+            << "     target <= 1.5: " << (growth <= 1.5 ? "met" : "MISSED") << "\n";
+    }
     out.flush();
 }
 
@@ -323,6 +396,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("printLayoutFonts", printLayout, std::cref(fixture), true)
         ->Arg(kSmallLayout)
         ->Arg(kLargeLayout)
+        ->Unit(kMillisecond);
+
+    benchmark::RegisterBenchmark("printPdf", printPdf, std::cref(fixture))
+        ->Arg(kLargeLayout)
+        ->Arg(kLargestPdf)
+        ->Iterations(1)
         ->Unit(kMillisecond);
 
     return bench::runWithSummary(printSummary);
