@@ -67,7 +67,7 @@ public:
         std::uint32_t style = 1;
     };
 
-    // The text (GBK) of supplied row `index` (from 0) in `column` (from 1).
+    // The text (GBK) of supplied row `index` (from 0) in `column` (1 to columns()).
     using RowTexts = std::function<std::string_view(int index, int column)>;
 
     enum class Alignment

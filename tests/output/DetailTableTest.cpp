@@ -86,6 +86,24 @@ TEST(DetailTable, GridOfThreeRows)
     EXPECT_EQ(g.lastRepeatedRow(), 2);
 }
 
+// The entries are read from the list, not copied: the grid shows the list as it is when printed,
+// and rows that have left it print empty.
+TEST(DetailTable, EntriesAreReadFromTheList)
+{
+    auto list = listOf({{"2014-5-3", "张三", "收入", "1.00", "工资", "公司", "五月"},
+                        {"2014-5-2", "李四", "支出", "2.00", "餐饮", "饭店", ""}});
+    const Built b = build(list);
+    EXPECT_EQ(b.grid.suppliedRows(), 2);
+    EXPECT_EQ(b.grid.text(3, 7), gbk("五月"));
+    list.replaceRow(0, list.row(1));
+    EXPECT_EQ(b.grid.text(3, 2), gbk("李四"));
+    list.clear();
+    ASSERT_EQ(b.grid.rows(), 5);
+    for (int c = 1; c <= 7; ++c)
+        EXPECT_TRUE(b.grid.text(4, c).empty()) << c;
+    EXPECT_EQ(b.grid.text(2, 1), lumo::output::entryColumnTitles()[0]);
+}
+
 TEST(DetailTable, HeaderAndEntryRowsAreRuledOnEverySide)
 {
     for (const std::size_t n : {0u, 3u}) {
