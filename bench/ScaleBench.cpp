@@ -335,6 +335,7 @@ bool measureSize(std::int64_t entries, const fs::path& master, const std::string
     };
     const std::string pdf = (work / "all.pdf").string();
     const std::string xls = (work / "all.xls").string();
+    // The scans first, while the file holds what was written.
     for (int r = 0; r < repeat; ++r) {
         for (const int threads : {1, 2}) {
             const double s = scanSeconds(dir, threads, expected);
@@ -344,6 +345,8 @@ bool measureSize(std::int64_t entries, const fs::path& master, const std::string
             }
             samples.add(threads == 1 ? "scan, 1 thread" : "scan, 2 threads", s);
         }
+    }
+    for (int r = 0; r < repeat; ++r) {
         const Run window = runProcess({self, "--window", dir});
         if (window.exitCode != 0) return false;
         std::istringstream lines(window.output);
