@@ -146,8 +146,7 @@ std::string Backup::restoreProblem(const std::string& file)
             opened.fields()[static_cast<std::size_t>(index)].type != static_cast<store::FieldType>(def.type))
             return "所选文件不是收支记录的备份: 没有字段 “" + text::gbkToUtf8(def.name) + "”。";
     }
-    if (!probe.scan([](const store::RecordView&) { return true; }))
-        return "所选文件无法读取: " + std::string(store::errorMessage(probe.lastError()));
+    // The check reads every record as well: a record that cannot be read is a damage it names.
     probe.close();
     if (const std::string damage = checkProblem(file); !damage.empty()) return "所选文件已损坏: " + damage;
     return {};

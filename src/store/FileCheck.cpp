@@ -4,6 +4,7 @@
 #include "store/ErrorCode.h"
 #include "store/FileNames.h"
 #include "store/OleDate.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 
@@ -155,11 +156,14 @@ std::vector<FileCheck::Finding> FileCheck::run()
     return std::move(m_findings);
 }
 
-bool FileCheck::readData(std::uint64_t offset, std::uint8_t* out, std::size_t n)
+bool FileCheck::readData(std::uint64_t offset, std::uint8_t* out, std::size_t n, int threads)
 {
     std::size_t got = 0;
     if (m_dataView->readAt(offset, out, n, &got) != 0 || got != n) return false;
-    if (m_cipher) m_cipher->apply(offset, out, n);
+    if (m_cipher && threads > 1)
+        m_cipher->applyParallel(offset, out, n, threads);
+    else if (m_cipher)
+        m_cipher->apply(offset, out, n);
     return true;
 }
 
@@ -612,8 +616,13 @@ void FileCheck::checkRecords()
         return;
     }
     const auto recordBytes = static_cast<std::size_t>(size);
-    const std::int64_t batch =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(kBatchBytes / recordBytes));
+    // A large enciphered file is read in blocks of a megabyte deciphered on several threads, as the
+    // store's scans read it.
+    const int threads = RecordStore::decipherThreads();
+    const bool parallel = m_cipher && threads > 1 &&
+                          static_cast<std::uint64_t>(m_presentRecords) * recordBytes >= kParallelReadBytes;
+    const std::int64_t batch = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>((parallel ? kParallelBlockBytes : kBatchBytes) / recordBytes));
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(batch, m_presentRecords)) *
                                      recordBytes);
     m_liveIds.reserve(static_cast<std::size_t>(m_presentRecords));
@@ -621,7 +630,8 @@ void FileCheck::checkRecords()
     for (std::int64_t start = 0; start < m_presentRecords; start += batch) {
         const std::int64_t n = std::min(batch, m_presentRecords - start);
         const std::uint64_t offset = m_dataStart + static_cast<std::uint64_t>(start) * recordBytes;
-        if (!readData(offset, buffer.data(), static_cast<std::size_t>(n) * recordBytes)) {
+        if (!readData(offset, buffer.data(), static_cast<std::size_t>(n) * recordBytes,
+                      parallel ? threads : 1)) {
             add(Severity::Error,
                 "cannot read the records from offset " + num(static_cast<std::int64_t>(offset)));
             readAll = false;

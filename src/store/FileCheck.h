@@ -84,7 +84,8 @@ private:
     void checkUnusedBlocks();
 
     // Reads exactly n bytes at offset of the data or memo file and deciphers them.
-    bool readData(std::uint64_t offset, std::uint8_t* out, std::size_t n);
+    // Reads and deciphers n bytes of the data file, on `threads` threads.
+    bool readData(std::uint64_t offset, std::uint8_t* out, std::size_t n, int threads = 1);
     bool readMemo(std::uint64_t offset, std::uint8_t* out, std::size_t n);
     std::string fieldLabel(std::size_t field) const;
     static std::string descriptorProblem(const format::DescriptorFault& fault);

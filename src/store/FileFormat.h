@@ -59,6 +59,11 @@ inline constexpr std::size_t kOffBlockBytes = 12;
 
 // Scans read and write records in batches of at most this many bytes (at least one record).
 inline constexpr std::size_t kBatchBytes = 163840;
+// Records are read and deciphered on several threads in blocks of about this many bytes, when the
+// file is enciphered and the read is at least kParallelReadBytes long: below that, starting threads
+// costs more than it saves.
+inline constexpr std::size_t kParallelBlockBytes = std::size_t(1) << 20;
+inline constexpr std::uint64_t kParallelReadBytes = 512u << 10;
 // The lock range that stands for the whole file.
 inline constexpr std::uint64_t kWholeFileLength = 0x7FFFFFFF;
 

@@ -28,11 +28,6 @@ constexpr int kCountLockWaitMs = 2000;
 // setPassword re-enciphers a file in steps of this many bytes.
 constexpr std::size_t kReencipherStep = 10240;
 
-// Records are read and deciphered on several threads in blocks of about this many bytes, when the
-// file is enciphered and the read is at least kParallelMinBytes long: below that, starting threads
-// costs more than it saves.
-constexpr std::size_t kParallelBlockBytes = std::size_t(1) << 20;
-constexpr std::uint64_t kParallelMinBytes = 512u << 10;
 constexpr int kMostDecipherThreads = 4;
 
 std::atomic<int> s_decipherThreads{0};
@@ -55,7 +50,7 @@ BlockPlan planBlocks(CipheredFile& data, std::int32_t recordSize, std::int32_t c
     const int threads = RecordStore::decipherThreads();
     const std::uint64_t bytes =
         static_cast<std::uint64_t>(std::max(count, 0)) * static_cast<std::uint64_t>(recordSize);
-    if (data.cipher() && threads > 1 && bytes >= kParallelMinBytes)
+    if (data.cipher() && threads > 1 && bytes >= kParallelReadBytes)
         return {threads, batchRecords(recordSize, kParallelBlockBytes)};
     return {1, batchRecords(recordSize)};
 }
