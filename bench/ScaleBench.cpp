@@ -12,7 +12,8 @@
 //   lumo-cli list --view all     the whole command, its output thrown away
 //   lumo-cli stats               the monthly figures of one year
 //   lumo-cli modify / delete     one entry near the end of the file, named by its record id
-//   lumo-cli export              refused for a list longer than a sheet holds, or written
+//   lumo-cli export              refused for a list longer than a sheet holds (above 65,532 entries),
+//                                or written
 //   lumo-cli print               the PDF of all entries (with --print, or below 1,000,000 entries)
 //
 // The window is measured in a child process of its own (this program with --window), so that its
@@ -361,8 +362,8 @@ bool measureSize(std::int64_t entries, const fs::path& master, const std::string
             !recordCli("lumo-cli stats", {"stats", "--data", dir, "--year", "2021"}, 0) ||
             !recordCli("lumo-cli modify", {"modify", "--data", dir, "--id", id, "--note", "改过"}, 0) ||
             !recordCli("lumo-cli delete", {"delete", "--data", dir, "--id", id}, 0) ||
-            !recordCli(exportRefused ? "lumo-cli export (refused)" : "lumo-cli export",
-                       {"export", "--data", dir, "--xls", xls, "--view", "all"}, exportRefused ? 1 : 0))
+            !recordCli("lumo-cli export --view all", {"export", "--data", dir, "--xls", xls, "--view", "all"},
+                       exportRefused ? 1 : 0))
             return false;
         if (print && !recordCli("lumo-cli print --view all",
                                 {"print", "--data", dir, "--pdf", pdf, "--view", "all"}, 0))
