@@ -25,6 +25,7 @@
 // --keep DIR keeps the made entry files in DIR for later runs (a million entries take minutes to
 // make); every run works on a copy. Each figure is the median of N runs (3 unless given).
 
+#include "AllFieldsScan.h"
 #include "BenchFiles.h"
 #include "FatalRecorder.h"
 
@@ -287,24 +288,13 @@ double scanSeconds(const std::string& runDir, int threads, const bench::EntryTot
     store::RecordStore::setDecipherThreads(threads);
     store::RecordStore store(bench::recordFatal);
     if (!data::openDataFile(store, runDir, data::DataFile::Entry)) return -1;
-    std::int64_t records = 0;
-    std::size_t textBytes = 0;
-    double numbers = 0;
+    bench::ScanTotals totals;
     const auto start = Clock::now();
-    store.scan([&](const store::RecordView& record) {
-        for (int n = 1; n <= 7; ++n) {
-            const store::Value v = record.field(n);
-            if (v.holds<std::string>())
-                textBytes += v.text().size();
-            else
-                numbers += v.toDouble();
-        }
-        ++records;
-        return true;
-    });
+    store.scan([&](const store::RecordView& record) { return bench::readAllFields(record, totals); });
     const double seconds = secondsSince(start);
     store::RecordStore::setDecipherThreads(0);
-    if (records != expected.records || textBytes != expected.textBytes || numbers != expected.numbers)
+    if (totals.records != expected.records || totals.textBytes != expected.textBytes ||
+        totals.numbers != expected.numbers)
         return -1;
     return seconds;
 }

@@ -31,6 +31,16 @@ void storeLittleEndian(char* out, std::uint32_t value)
         out[i] = static_cast<char>(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// Moves a range past the file's plain magic, which is never enciphered.
+void skipMagic(std::uint64_t& offset, std::uint8_t*& data, std::size_t& remaining)
+{
+    if (offset >= kMagicSize) return;
+    const std::size_t plain = std::min<std::size_t>(kMagicSize - offset, remaining);
+    offset += plain;
+    data += plain;
+    remaining -= plain;
+}
+
 // data ^= stream, eight bytes at a time where possible.
 void xorBytes(std::uint8_t* data, const std::uint8_t* stream, std::size_t n)
 {
@@ -78,12 +88,7 @@ void PageCipher::apply(std::uint64_t fileOffset, std::uint8_t* data, std::size_t
 
     std::uint64_t offset = fileOffset;
     std::size_t remaining = length;
-    if (offset < kMagicSize) {
-        const std::size_t plain = std::min<std::size_t>(kMagicSize - offset, remaining);
-        offset += plain;
-        data += plain;
-        remaining -= plain;
-    }
+    skipMagic(offset, data, remaining);
 
     // A call larger than the whole cache is a bulk pass (a sequential read or write).
     // Its fully covered pages are unlikely to come back soon, and caching them as
@@ -165,12 +170,7 @@ void PageCipher::applyWithWords(std::uint64_t fileOffset, std::uint8_t* data, st
     const std::uint64_t firstPage = fileOffset / kPageSize;
     std::uint64_t offset = fileOffset;
     std::size_t remaining = length;
-    if (offset < kMagicSize) {
-        const std::size_t plain = std::min<std::size_t>(kMagicSize - offset, remaining);
-        offset += plain;
-        data += plain;
-        remaining -= plain;
-    }
+    skipMagic(offset, data, remaining);
     while (remaining > 0) {
         const std::uint64_t page = offset / kPageSize;
         const std::size_t within = static_cast<std::size_t>(offset % kPageSize);
