@@ -3,6 +3,7 @@
 #include "output/PrintGrid.h"
 #include "output/PrintSettings.h"
 #include "ui/BusyPointer.h"
+#include "ui/PageView.h"
 #include "ui/PrintDialogs.h"
 #include "ui/PrintPainter.h"
 #include "ui/Program.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QPageLayout>
-#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -61,7 +61,7 @@ PrintPreviewWindow::PrintPreviewWindow(Program& program, output::PrintGrid& grid
     resize(900, 700);
     m_printer.setFullPage(true);
 
-    m_preview = new QPrintPreviewWidget(&m_printer, this);
+    m_preview = new PageView(this);
     m_preview->setObjectName("预览");
     m_pageNumber = new QLabel(this);
     m_pageNumber->setObjectName("页码");
@@ -72,9 +72,7 @@ PrintPreviewWindow::PrintPreviewWindow(Program& program, output::PrintGrid& grid
     layout->addWidget(findChild<QToolBar*>("打印工具栏"));
     layout->addWidget(m_preview, 1);
 
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { PrintPainter(*m_layout).paintAll(*printer); });
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &PrintPreviewWindow::showPageNumber);
+    connect(m_preview, &PageView::currentPageChanged, this, &PrintPreviewWindow::showPageNumber);
     layOutPages();
 }
 
@@ -112,8 +110,8 @@ void PrintPreviewWindow::buildToolbar()
     connect(action("下页"), &QAction::triggered, this, [this] { goTo(currentPage() + 1); });
     connect(action("放大"), &QAction::triggered, this, [this] { m_preview->zoomIn(kZoomStep); });
     connect(action("缩小"), &QAction::triggered, this, [this] { m_preview->zoomOut(kZoomStep); });
-    connect(action("等宽"), &QAction::triggered, m_preview, &QPrintPreviewWidget::fitToWidth);
-    connect(action("等高"), &QAction::triggered, m_preview, &QPrintPreviewWidget::fitInView);
+    connect(action("等宽"), &QAction::triggered, m_preview, &PageView::fitToWidth);
+    connect(action("等高"), &QAction::triggered, m_preview, &PageView::fitInView);
     connect(action("退出"), &QAction::triggered, this, &QDialog::close);
     bar->addSeparator();
     bar->addWidget(m_pageNumber);
@@ -123,7 +121,12 @@ void PrintPreviewWindow::layOutPages()
 {
     BusyPointer busy;
     m_layout = std::make_unique<output::PrintLayout>(m_grid, printedTextWidth());
-    m_preview->updatePreview();
+    // The view draws the pages it shows, one at a time, as it is painted.
+    const output::PaperSize paper = m_layout->paper();
+    m_preview->setPages(pageCount(), QSize(paper.width, paper.height),
+                        [this](QPainter& painter, int index, double dotsPerTenthMm) {
+                            PrintPainter(*m_layout).paintPage(painter, index, dotsPerTenthMm);
+                        });
     showPageNumber();
 }
 
@@ -134,12 +137,12 @@ int PrintPreviewWindow::pageCount() const
 
 int PrintPreviewWindow::currentPage() const
 {
-    return std::clamp(m_preview->currentPage(), 1, std::max(pageCount(), 1));
+    return m_preview->currentPage();
 }
 
 void PrintPreviewWindow::goTo(int page)
 {
-    m_preview->setCurrentPage(std::clamp(page, 1, std::max(pageCount(), 1)));
+    m_preview->setCurrentPage(page);
     showPageNumber();
 }
 

@@ -9,10 +9,10 @@
 #include <memory>
 
 class QLabel;
-class QPrintPreviewWidget;
 
 namespace lumo::ui {
 
+class PageView;
 class Program;
 
 // "打印预览": the pages of a print grid as they will come out of the printer, with the commands to
@@ -44,7 +44,7 @@ private:
     output::PrintGrid m_grid;
     QPrinter m_printer;
     std::unique_ptr<output::PrintLayout> m_layout;
-    QPrintPreviewWidget* m_preview;
+    PageView* m_preview;
     QLabel* m_pageNumber;
 };
 

@@ -3,11 +3,14 @@
 
 #include "ProgramHarness.h"
 #include "text/GbkCodec.h"
+#include "ui/PageView.h"
 #include "ui/PrintPreviewWindow.h"
 
 #include <QAction>
-#include <QPrintPreviewWidget>
+#include <QImage>
+#include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QtTest/QTest>
 
@@ -63,6 +66,24 @@ ui::PrintPreviewWindow* previewOf(ProgramHarness& h, int rows)
     return openPreview(h, main);
 }
 
+// What the page-number label says, without its padding.
+QString pageNumber(QWidget* preview)
+{
+    auto* label = child<QLabel>(preview, "页码");
+    return label ? label->text().trimmed() : QString();
+}
+
+// The pixels of `area` on the screen image that are dark enough to be print (text or ruling).
+int darkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+}
+
 QString pdfText(const QString& pdf)
 {
     QProcess p;
@@ -113,11 +134,12 @@ private slots:
         trigger(w, "到指定页");
         QCOMPARE(w->currentPage(), 3);
 
-        auto* preview = w->findChild<QPrintPreviewWidget*>();
+        auto* preview = child<ui::PageView>(w, "预览");
+        QVERIFY(preview);
         trigger(w, "等宽");
-        QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(preview->fit(), ui::PageView::Fit::Width);
         trigger(w, "等高");
-        QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitInView);
+        QCOMPARE(preview->fit(), ui::PageView::Fit::Page);
         const qreal fitted = preview->zoomFactor();
         trigger(w, "放大");
         QVERIFY(preview->zoomFactor() > fitted);
@@ -202,6 +224,124 @@ private slots:
         trigger(first, "等宽");
         QCOMPARE(first->pageCount(), pages);
         QCOMPARE(first->currentPage(), 2);
+    }
+
+    // The page-number label follows the page that fills the view, whether the toolbar goes there or
+    // the user scrolls there; going to a page puts its top at the top of the view.
+    void pageNumberFollowsTheView()
+    {
+        ProgramHarness h;
+        ui::PrintPreviewWindow* w = previewOf(h, 500);
+        QVERIFY(w);
+        auto* view = child<ui::PageView>(w, "预览");
+        QVERIFY(view);
+        const int pages = w->pageCount();
+        QVERIFY(pages >= 8);
+        QCOMPARE(view->pageCount(), pages);
+        QCOMPARE(pageNumber(w), QString("第 1 页 / 共 %1 页").arg(pages));
+
+        struct Case
+        {
+            int asked, shown;
+        };
+        for (const Case c :
+             {Case{5, 5}, Case{2, 2}, Case{pages, pages}, Case{pages + 9, pages}, Case{0, 1}}) {
+            h.printDialogs.page = c.asked;
+            trigger(w, "到指定页");
+            QCOMPARE(pageNumber(w), QString("第 %1 页 / 共 %2 页").arg(c.shown).arg(pages));
+            if (c.shown < pages) QCOMPARE(view->pageRect(c.shown).top(), ui::PageView::kGap);
+            QVERIFY(view->pageRect(c.shown).intersects(view->viewport()->rect()));
+        }
+        trigger(w, "上页");
+        QCOMPARE(pageNumber(w), QString("第 1 页 / 共 %1 页").arg(pages));
+        QCOMPARE(view->pageRect(1).top(), ui::PageView::kGap);
+
+        // Scrolling by hand: to the end, back to the top, to the middle of page 4.
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(pageNumber(w), QString("第 %1 页 / 共 %1 页").arg(pages));
+        bar->setValue(0);
+        QCOMPARE(w->currentPage(), 1);
+        bar->setValue(bar->value() + view->pageRect(4).center().y() - view->viewport()->height() / 2);
+        QCOMPARE(pageNumber(w), QString("第 4 页 / 共 %1 页").arg(pages));
+        trigger(w, "下页");
+        QCOMPARE(w->currentPage(), 5);
+        QCOMPARE(view->pageRect(5).top(), ui::PageView::kGap);
+    }
+
+    // Fitting to the width makes a page as wide as the view, fitting in the view shows a whole page,
+    // and zooming scales the page by the toolbar's step; a fitted page follows the window's size.
+    void fitsAndZoom()
+    {
+        ProgramHarness h;
+        ui::PrintPreviewWindow* w = previewOf(h, 100);
+        QVERIFY(w);
+        auto* view = child<ui::PageView>(w, "预览");
+        QVERIFY(view);
+        const auto viewport = [&] { return view->viewport()->rect(); };
+        const int gaps = 2 * ui::PageView::kGap;
+
+        trigger(w, "等宽");
+        QVERIFY(qAbs(view->pageRect(1).width() - (viewport().width() - gaps)) <= 1);
+        QVERIFY(view->pageRect(1).height() > viewport().height()); // portrait paper, wider window
+        w->resize(700, 700);
+        settle();
+        QVERIFY(qAbs(view->pageRect(1).width() - (viewport().width() - gaps)) <= 1);
+
+        trigger(w, "等高");
+        const QRect page = view->pageRect(1);
+        QVERIFY(viewport().contains(page));
+        QVERIFY(qAbs(page.height() - (viewport().height() - gaps)) <= 1);
+        QVERIFY(view->pageRect(2).top() >= viewport().bottom() - ui::PageView::kGap); // one page in view
+
+        trigger(w, "放大");
+        QVERIFY(qAbs(view->pageRect(1).width() - page.width() * 1.25) <= 1.5);
+        trigger(w, "缩小");
+        trigger(w, "缩小");
+        QVERIFY(qAbs(view->pageRect(1).width() - page.width() / 1.25) <= 1.5);
+        QCOMPARE(view->fit(), ui::PageView::Fit::None);
+        QCOMPARE(w->currentPage(), 1);
+
+        // A landscape paper fitted to the width is wider than high.
+        h.printDialogs.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                                QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        trigger(w, "打印设置");
+        trigger(w, "等宽");
+        QVERIFY(view->pageRect(1).width() > view->pageRect(1).height());
+        QCOMPARE(view->pageCount(), w->pageCount());
+    }
+
+    // The preview shows white pages with the printed table on a grey ground, drawing only the pages
+    // in view: a list of 100,000 entries opens with its first page drawn and none of the thousands
+    // of others, and going to the last page draws that one.
+    void onlyThePagesInViewAreDrawn()
+    {
+        ProgramHarness h;
+        ui::PrintPreviewWindow* w = previewOf(h, 100000);
+        QVERIFY(w);
+        auto* view = child<ui::PageView>(w, "预览");
+        QVERIFY(view);
+        const int pages = w->pageCount();
+        QVERIFY(pages > 2000);
+        QCOMPARE(pageNumber(w), QString("第 1 页 / 共 %1 页").arg(pages));
+
+        QImage screen = view->viewport()->grab().toImage();
+        const QRect first = view->pageRect(1) & screen.rect();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(qGray(screen.pixel(first.left() + 2, first.top() + 2)), 255);        // white paper
+        QVERIFY(qGray(screen.pixel(first.left() - ui::PageView::kGap / 2, 5)) < 200); // grey ground
+        QVERIFY(darkPixels(screen, first) > first.width() * 3);                       // table and ruling
+        QVERIFY(view->pagesDrawn() >= 1);
+        QVERIFY(view->pagesDrawn() <= 3);
+
+        const int drawn = view->pagesDrawn();
+        h.printDialogs.page = pages;
+        trigger(w, "到指定页");
+        screen = view->viewport()->grab().toImage();
+        QCOMPARE(pageNumber(w), QString("第 %1 页 / 共 %1 页").arg(pages));
+        QVERIFY(darkPixels(screen, view->pageRect(pages) & screen.rect()) > 0);
+        QVERIFY(view->pagesDrawn() > drawn);
+        QVERIFY(view->pagesDrawn() <= drawn + 3);
     }
 
     // An empty list previews the title and the header row on one page.
