@@ -7,6 +7,7 @@
 #include "stats/YearlyStats.h"
 #include "store/ErrorCode.h"
 #include "store/RecordStore.h"
+#include "text/GbkCodec.h"
 
 #include <array>
 #include <charconv>
@@ -81,7 +82,7 @@ void printJson(int year, const stats::YearlyTotals& totals, const stats::ValueAx
 int runStats(const Command& self, const std::vector<std::string>& args)
 {
     Arguments a;
-    if (!a.parse(args, {"--data", "--year"}, {"--json"})) return usageError(self, a.error());
+    if (!a.parse(args, {"--data", "--year", "--person"}, {"--json"})) return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
     const std::optional<std::string> dir = a.value("--data");
     if (!dir) return usageError(self, "--data DIR is missing");
@@ -89,10 +90,15 @@ int runStats(const Command& self, const std::vector<std::string>& args)
     if (!yearText) return usageError(self, "--year Y is missing");
     const std::optional<int> year = parseYear(*yearText);
     if (!year) return usageError(self, "--year needs a year in decimal digits, not \"" + *yearText + "\"");
+    std::optional<std::string> person;
+    if (const std::optional<std::string> name = a.value("--person")) {
+        person = text::utf8ToGbk(*name);
+        if (!person) return usageError(self, "--person is not valid UTF-8");
+    }
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
-    const stats::YearlyTotals totals = stats::yearlyTotals(store, data::DataFile::Entry, *year);
+    const stats::YearlyTotals totals = stats::yearlyTotals(store, data::DataFile::Entry, *year, person);
     if (store.lastError() != 0)
         return failure(self, data::dataFilePath(*dir, data::DataFile::Entry) + ": " +
                                  std::string(store::errorMessage(store.lastError())));
@@ -108,9 +114,11 @@ int runStats(const Command& self, const std::vector<std::string>& args)
 
 const Command& statsCommand()
 {
-    static const Command command{"stats", "--data DIR --year Y [--json]",
-                                 "print the monthly income, expense and balance of a year and the value axis",
-                                 &runStats};
+    static const Command command{
+        "stats", "--data DIR --year Y [--person P] [--json]",
+        "print the monthly income, expense and balance of a year (of everyone or of one "
+        "person) and the value axis",
+        &runStats};
     return command;
 }
 

@@ -43,9 +43,11 @@ std::optional<int> yearOfItem(std::string_view itemText)
     return year;
 }
 
-std::string chartTitle(std::string_view itemText)
+std::string chartTitle(std::string_view itemText, std::string_view person)
 {
-    return std::string(itemText) + ":收入支出统计";
+    std::string title = std::string(itemText) + ":收入支出统计";
+    if (!person.empty()) title += "（" + std::string(person) + "）";
+    return title;
 }
 
 std::string preparedTitle(int currentYear)
@@ -88,7 +90,8 @@ double YearlyTotals::value(Series series, int monthIndex) const
     return 0;
 }
 
-YearlyTotals yearlyTotals(store::RecordStore& store, data::DataFile file, int year)
+YearlyTotals yearlyTotals(store::RecordStore& store, data::DataFile file, int year,
+                          const std::optional<std::string>& person)
 {
     YearlyTotals totals;
     const data::UseFile use(store, file);
@@ -100,6 +103,7 @@ YearlyTotals yearlyTotals(store::RecordStore& store, data::DataFile file, int ye
     data::PatientStore(store).scan([&](const store::RecordView& r) {
         const store::ole::CivilDateTime d = store::ole::dateOf(r.field(fields->date).toDouble());
         if (d.year != year) return true;
+        if (person && r.field(fields->person).text() != *person) return true;
         const std::string type = r.field(fields->type).text();
         std::array<double, 12>* series = type == ledger::incomeType() ? &totals.income
                                          : type == expenseType        ? &totals.expense

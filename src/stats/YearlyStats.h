@@ -21,8 +21,9 @@ std::string yearItemText(int year);
 // The year named by the leading decimal digits of an item text ("2014年" gives 2014); nothing when
 // the text does not start with a digit.
 std::optional<int> yearOfItem(std::string_view itemText);
-// The chart title for an item text: "2014年" gives "2014年:收入支出统计".
-std::string chartTitle(std::string_view itemText);
+// The chart title for an item text: "2014年" gives "2014年:收入支出统计"; with a person's name
+// (UTF-8) it follows in brackets: "2014年:收入支出统计（张三）".
+std::string chartTitle(std::string_view itemText, std::string_view person = {});
 // The chart title before any year is chosen, for the year of today.
 std::string preparedTitle(int currentYear);
 
@@ -54,9 +55,12 @@ struct YearlyTotals
 };
 
 // Income counts only entries typed exactly "收入", expense only those typed exactly "支出"; any
-// other type counts in neither. One scan of the data file, the entry file; all zero when the file
-// is not open, not an entry file or cannot be read. The current file is left as it was.
-YearlyTotals yearlyTotals(store::RecordStore& store, data::DataFile file, int year);
+// other type counts in neither. With a person (GBK) only that person's entries count, the name
+// compared byte for byte as the query compares it. One scan of the data file, the entry file; all
+// zero when the file is not open, not an entry file or cannot be read. The current file is left as
+// it was.
+YearlyTotals yearlyTotals(store::RecordStore& store, data::DataFile file, int year,
+                          const std::optional<std::string>& person = std::nullopt);
 
 // The value axis of a chart: from min to max in `divisions` equal steps of round size.
 struct ValueAxis

@@ -3,6 +3,7 @@
 #include "stats/YearlyStats.h"
 #include "store/OleDate.h"
 #include "ui/Controls.h"
+#include "ui/GbkString.h"
 #include "ui/Program.h"
 
 #include <QBarCategoryAxis>
@@ -31,6 +32,8 @@ const QColor kColours[3] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 2
 // the window's right edge.
 constexpr int kMargin = 10;
 constexpr int kYearsFromRight = 909 - 814;
+// The person selector sits left of the year selector.
+constexpr int kPeopleFromRight = 909 - 726;
 
 } // namespace
 
@@ -67,6 +70,7 @@ StatisticsWindow::StatisticsWindow(Program& program, QWidget* owner)
     m_chartView->setRenderHint(QPainter::Antialiasing);
 
     m_years = makeList(this, "组合框_年份", {}, {814, 9, 62, 20});
+    m_people = makeList(this, "组合框_当事人", {"全部"}, {726, 9, 80, 20});
     for (const char* name : {"编辑框1", "编辑框2"}) {
         QLineEdit* scratch = makeEdit(this, name, {0, 0, 0, 0});
         scratch->setEnabled(false);
@@ -75,7 +79,9 @@ StatisticsWindow::StatisticsWindow(Program& program, QWidget* owner)
 
     setUpChart();
     buildYearList();
+    buildPeopleList();
     connect(m_years, &QComboBox::currentIndexChanged, this, &StatisticsWindow::drawYear);
+    connect(m_people, &QComboBox::currentIndexChanged, this, [this] { drawYear(m_years->currentIndex()); });
 }
 
 // The prepared state: this year's title, every point 0, the designed value axis.
@@ -100,15 +106,32 @@ void StatisticsWindow::buildYearList()
     m_years->setCurrentIndex(-1);
 }
 
+void StatisticsWindow::buildPeopleList()
+{
+    const QSignalBlocker quiet(m_people);
+    app::People people = m_program.core().people();
+    if (people.open()) {
+        for (const std::string& name : people.names())
+            m_people->addItem(fromGbk(name));
+        people.close();
+    }
+    m_people->setCurrentIndex(0);
+}
+
 void StatisticsWindow::drawYear(int index)
 {
     if (index < 0) return;
     const std::string item = m_years->itemText(index).toStdString();
     const std::optional<int> year = stats::yearOfItem(item);
     if (!year) return;
+    // "全部" first: every person; another item names one.
+    const bool everyone = m_people->currentIndex() <= 0;
+    const std::optional<std::string> person =
+        everyone ? std::nullopt : std::optional<std::string>(toGbk(m_people->currentText()));
     const stats::YearlyTotals totals =
-        stats::yearlyTotals(m_program.core().store(), data::DataFile::Entry, *year);
-    m_chart->setTitle(qt(stats::chartTitle(item)));
+        stats::yearlyTotals(m_program.core().store(), data::DataFile::Entry, *year, person);
+    m_chart->setTitle(
+        qt(stats::chartTitle(item, everyone ? std::string() : m_people->currentText().toStdString())));
     for (int s = 0; s < 3; ++s) {
         QList<QPointF> points;
         for (int m = 0; m < 12; ++m)
@@ -136,6 +159,7 @@ void StatisticsWindow::resizeEvent(QResizeEvent* event)
     m_chartView->resize(std::max(0, width() - chartAt.x() - kMargin),
                         std::max(0, height() - chartAt.y() - kMargin));
     m_years->move(std::max(0, width() - kYearsFromRight), m_years->y());
+    m_people->move(std::max(0, width() - kPeopleFromRight), m_people->y());
 }
 
 } // namespace lumo::ui

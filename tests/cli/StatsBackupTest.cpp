@@ -89,6 +89,10 @@ TEST_F(CliStatsBackup, StatsGiveTheMonthlySeriesAndTheAxis)
         EXPECT_EQ(r.out, c.expected) << c.year;
     }
 
+    // One person's year: nobody else has entries here, so a stranger's year is empty.
+    EXPECT_EQ(run("stats", {"--year", "2024", "--person", "张三"}).out, cases[0].expected);
+    EXPECT_EQ(run("stats", {"--year", "2024", "--person", "李四"}).out, cases[2].expected);
+
     const CliRun json = run("stats", {"--year", "2024", "--json"});
     ASSERT_EQ(json.code, 0) << json.err;
     for (const char* part : {"\"year\": 2024", "\"name\": \"余额总数\"", "-300", "\"min\": -400",

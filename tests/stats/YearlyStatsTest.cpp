@@ -41,6 +41,7 @@ TEST(YearlyStats, TextsOfTheChart)
     EXPECT_EQ(stats::yearOfItem("114年"), 114);
     EXPECT_EQ(stats::yearOfItem("年"), std::nullopt);
     EXPECT_EQ(stats::chartTitle("2013年"), "2013年:收入支出统计");
+    EXPECT_EQ(stats::chartTitle("2013年", "张三"), "2013年:收入支出统计（张三）");
     EXPECT_EQ(stats::preparedTitle(2026), "2026年:收入支出统计");
     EXPECT_EQ(stats::monthLabel(1), "1月");
     EXPECT_EQ(stats::monthLabel(12), "12月");
@@ -83,6 +84,30 @@ TEST(YearlyStats, SumsByTypeAndMonthOfTheChosenYearOnly)
     const stats::YearlyTotals none = stats::yearlyTotals(file.store, data::DataFile::Entry, 2016);
     EXPECT_EQ(none.income, months({}));
     EXPECT_EQ(none.expense, months({}));
+}
+
+// One person's year counts that person's entries only, the name compared byte for byte; everyone's
+// year is the sum of all of them.
+TEST(YearlyStats, APersonsYearCountsThatPersonsEntriesOnly)
+{
+    test::EntryFile file;
+    file.add(2014, 5, 1, "收入", 300, "张三");
+    file.add(2014, 5, 2, "支出", 80, "李四");
+    file.add(2014, 6, 2, "支出", 20, "张三");
+    file.add(2014, 6, 3, "支出", 7, "张三 "); // another name: a trailing blank
+    file.add(2014, 6, 4, "支出", 5, "");
+    const auto of = [&](std::optional<std::string> person) {
+        return stats::yearlyTotals(file.store, data::DataFile::Entry, 2014, person);
+    };
+    const stats::YearlyTotals zhang = of(text::gbk("张三"));
+    EXPECT_EQ(zhang.income, months({{5, 300}}));
+    EXPECT_EQ(zhang.expense, months({{6, 20}}));
+    EXPECT_EQ(of(text::gbk("李四")).expense, months({{5, 80}}));
+    EXPECT_EQ(of(std::string()).expense, months({{6, 5}})) << "an empty name is a name too";
+    EXPECT_EQ(of(text::gbk("王五")).income, months({}));
+    const stats::YearlyTotals everyone = of(std::nullopt);
+    EXPECT_EQ(everyone.income, months({{5, 300}}));
+    EXPECT_EQ(everyone.expense, months({{5, 80}, {6, 32}}));
 }
 
 TEST(YearlyStats, ValueAxisSpansAllValuesWithRoundTicks)

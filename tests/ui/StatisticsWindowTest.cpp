@@ -22,12 +22,13 @@ struct Entry
     int year, month, day;
     const char* type;
     double amount;
+    const char* person = "张三";
 };
 
 std::vector<store::Value> entryValues(const Entry& e)
 {
     return {store::DateTime{store::ole::fromCivil(e.year, e.month, e.day) + 0.5},
-            text::gbk("张三"),
+            text::gbk(e.person),
             text::gbk(e.type),
             e.amount,
             text::gbk("餐饮"),
@@ -161,6 +162,8 @@ private slots:
         QCOMPARE(years->geometry(), QRect(size.width() - 95, 9, 62, 20));
         QCOMPARE(view->geometry(), QRect(11, 16, size.width() - 21, size.height() - 26));
         QVERIFY(view->geometry().contains(years->geometry().topRight() + QPoint(0, 10)));
+        // The person selector keeps its place left of it.
+        QCOMPARE(child<QComboBox>(w, "组合框_当事人")->geometry(), QRect(size.width() - 183, 9, 80, 20));
     }
 
     void everyChoiceReadsTheFileAfresh()
@@ -206,6 +209,36 @@ private slots:
         QCOMPARE(valueAxis->min(), -2000000.0);
         QCOMPARE(valueAxis->max(), 12000000.0);
         QCOMPARE(valueAxis->tickCount(), 8);
+    }
+
+    void aPersonsYearIsDrawnOnChoice()
+    {
+        addRecords(h->runDir(), data::DataFile::Party, {{"张三", "男"}, {"李四", "女"}});
+        addEntries(h->runDir(), {{2014, 3, 15, "收入", 500, "张三"},
+                                 {2014, 3, 16, "支出", 40, "李四"},
+                                 {2014, 4, 1, "支出", 7, "张三"}});
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        ui::StatisticsWindow* w = openStatistics(main, true);
+        QVERIFY(w);
+        auto* people = child<QComboBox>(w, "组合框_当事人");
+        QCOMPARE(items(people), (QStringList{"全部", "张三", "李四"}));
+        QCOMPARE(people->currentIndex(), 0);
+        QChart* chart = child<QChartView>(w, "曲线图控件1")->chart();
+
+        // A person chosen before a year draws nothing yet.
+        people->setCurrentIndex(2);
+        QCOMPARE(values(chart, "支出总数"), months({}));
+        child<QComboBox>(w, "组合框_年份")->setCurrentIndex(0);
+        QCOMPARE(chart->title(), QString("2014年:收入支出统计（李四）"));
+        QCOMPARE(values(chart, "收入总数"), months({}));
+        QCOMPARE(values(chart, "支出总数"), months({{3, 40}}));
+        people->setCurrentIndex(1);
+        QCOMPARE(chart->title(), QString("2014年:收入支出统计（张三）"));
+        QCOMPARE(values(chart, "余额总数"), months({{3, 500}, {4, -7}}));
+        people->setCurrentIndex(0);
+        QCOMPARE(chart->title(), QString("2014年:收入支出统计"));
+        QCOMPARE(values(chart, "支出总数"), months({{3, 40}, {4, 7}}));
     }
 
     void anEmptyFileListsNoYear()
