@@ -1,0 +1,103 @@
+#pragma once
+
+// Helpers for reading written workbooks back with outside programs: shell quoting, how a command
+// ended, and LibreOffice's CSV export parsed into text cells and other cells.
+
+#include "common/TempDir.h"
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace lumo::test {
+
+using Where = std::pair<std::uint32_t, std::uint32_t>; // row and column counted from 0
+using Grid = std::map<Where, std::string>;             // UTF-8 cell texts
+
+inline std::string shellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline std::string fileText(const std::string& path)
+{
+    const auto bytes = lumo::test::readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A readable description of how a command ended, from the status std::system or pclose returned.
+inline std::string exitText(int status)
+{
+    if (status == -1) return "could not be started";
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        if (code == 124) return "timed out";
+        if (code == 127) return "was not found (exit status 127)";
+        return "exited with status " + std::to_string(code);
+    }
+    if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status));
+    return "ended with status " + std::to_string(status);
+}
+
+inline bool succeeded(int status)
+{
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A sheet as LibreOffice's CSV export shows it: quoted fields are text cells, since the export is
+// asked to quote every text cell; anything else non-empty would be a number or another value.
+struct CsvSheet
+{
+    Grid texts;
+    Grid others;
+};
+
+inline CsvSheet parseCsv(const std::string& csv)
+{
+    CsvSheet sheet;
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    std::size_t i = 0;
+    while (i < csv.size()) {
+        std::string field;
+        bool quoted = false;
+        if (csv[i] == '"') {
+            quoted = true;
+            ++i;
+            while (i < csv.size()) {
+                if (csv[i] == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                } else if (csv[i] == '"') {
+                    ++i;
+                    break;
+                } else {
+                    field += csv[i++];
+                }
+            }
+        }
+        while (i < csv.size() && csv[i] != ',' && csv[i] != '\n' && csv[i] != '\r')
+            field += csv[i++];
+        if (quoted)
+            sheet.texts[{row, column}] = field;
+        else if (!field.empty())
+            sheet.others[{row, column}] = field;
+        if (i < csv.size() && csv[i] == '\r') ++i;
+        if (i < csv.size() && csv[i] == ',') {
+            ++column;
+        } else {
+            ++row;
+            column = 0;
+        }
+        if (i < csv.size()) ++i;
+    }
+    return sheet;
+}
+
+} // namespace lumo::test
