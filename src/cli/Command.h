@@ -38,6 +38,7 @@ const Command& deleteCommand();
 const Command& queryCommand();
 const Command& yearsCommand();
 const Command& statsCommand();
+const Command& reportCommand();
 const Command& backupCommand();
 const Command& restoreCommand();
 const Command& exportCommand();

@@ -14,11 +14,12 @@ using lumo::cli::Command;
 // The subcommands, in the order the usage lists them.
 std::vector<const Command*> commands()
 {
-    return {&lumo::cli::initCommand(),    &lumo::cli::dumpCommand(),   &lumo::cli::checkCommand(),
-            &lumo::cli::listCommand(),    &lumo::cli::peopleCommand(), &lumo::cli::addCommand(),
-            &lumo::cli::modifyCommand(),  &lumo::cli::deleteCommand(), &lumo::cli::queryCommand(),
-            &lumo::cli::yearsCommand(),   &lumo::cli::statsCommand(),  &lumo::cli::backupCommand(),
-            &lumo::cli::restoreCommand(), &lumo::cli::exportCommand(), &lumo::cli::printCommand()};
+    return {&lumo::cli::initCommand(),   &lumo::cli::dumpCommand(),    &lumo::cli::checkCommand(),
+            &lumo::cli::listCommand(),   &lumo::cli::peopleCommand(),  &lumo::cli::addCommand(),
+            &lumo::cli::modifyCommand(), &lumo::cli::deleteCommand(),  &lumo::cli::queryCommand(),
+            &lumo::cli::yearsCommand(),  &lumo::cli::statsCommand(),   &lumo::cli::reportCommand(),
+            &lumo::cli::backupCommand(), &lumo::cli::restoreCommand(), &lumo::cli::exportCommand(),
+            &lumo::cli::printCommand()};
 }
 
 void printUsage(std::ostream& out)
