@@ -6,12 +6,15 @@
 #include "stats/Query.h"
 #include "stats/Report.h"
 #include "store/ErrorCode.h"
+#include "store/OleDate.h"
 #include "text/GbkCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumo::cli {
@@ -178,11 +181,51 @@ void printJson(const stats::Report& report, const ViewChoice& view)
     std::cout << '\n';
 }
 
-// The analysis report of a date range: the groups of one view, or the monthly trend.
+constexpr std::pair<std::string_view, stats::ReportPeriodKind> kPeriods[] = {
+    {"this-month", stats::ReportPeriodKind::ThisMonth},
+    {"last-month", stats::ReportPeriodKind::LastMonth},
+    {"this-year", stats::ReportPeriodKind::ThisYear},
+    {"last-year", stats::ReportPeriodKind::LastYear},
+    {"last-12-months", stats::ReportPeriodKind::Last12Months}};
+
+// "--period" (with "--today", default the system clock, and "--person") into the request; nothing
+// to do without it. On a bad value gives the usage problem instead.
+std::optional<std::string> readPeriod(const Arguments& a, stats::ReportRequest& request)
+{
+    const std::optional<std::string> name = a.value("--period");
+    if (!name) {
+        if (a.value("--today")) return "--today needs --period";
+        return std::nullopt;
+    }
+    if (a.value("--from") || a.value("--to"))
+        return "--period and --from/--to choose different periods: give one of them";
+    const auto* found = std::find_if(std::begin(kPeriods), std::end(kPeriods),
+                                     [&](const auto& p) { return p.first == *name; });
+    if (found == std::end(kPeriods))
+        return "--period needs this-month, last-month, this-year, last-year or last-12-months, not \"" +
+               *name + "\"";
+    request.period.kind = found->second;
+    request.today = store::ole::now();
+    if (const auto today = a.value("--today")) {
+        const std::optional<double> day = parseDay(*today);
+        if (!day) return "--today needs a real date as YYYY-MM-DD, not \"" + *today + "\"";
+        request.today = *day;
+    }
+    if (const auto person = a.value("--person")) {
+        request.person = text::utf8ToGbk(*person);
+        if (!request.person) return "--person is not valid UTF-8";
+    }
+    return std::nullopt;
+}
+
+// The analysis report of a period: the groups of one view, or the monthly trend.
 int runReportCommand(const Command& self, const std::vector<std::string>& args)
 {
     Arguments a;
-    if (!a.parse(args, {"--data", "--from", "--to", "--person", "--by", "--category", "--xlsx"}, {"--json"}))
+    if (!a.parse(
+            args,
+            {"--data", "--from", "--to", "--period", "--today", "--person", "--by", "--category", "--xlsx"},
+            {"--json"}))
         return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
     const std::optional<std::string> dir = a.value("--data");
@@ -197,14 +240,17 @@ int runReportCommand(const Command& self, const std::vector<std::string>& args)
     if (a.value("--category") && view->field)
         return usageError(self, "--category chooses the trend's category: give it with --by month");
 
-    // The query panel's reading of the dates and the person, and its refusal of a reversed range.
-    stats::QueryConditions conditions;
-    if (const auto problem = readQueryConditions(a, conditions)) return usageError(self, *problem);
-    if (const auto refusal = stats::checkQueryDates(conditions))
-        return failure(self, refusal->title + " " + refusal->text);
     stats::ReportRequest request;
-    request.period = stats::ReportPeriod::range(conditions.from, conditions.to);
-    request.person = conditions.person;
+    if (const auto problem = readPeriod(a, request)) return usageError(self, *problem);
+    if (!a.value("--period")) {
+        // The query panel's reading of the dates and the person, and its refusal of a reversed range.
+        stats::QueryConditions conditions;
+        if (const auto problem = readQueryConditions(a, conditions)) return usageError(self, *problem);
+        if (const auto refusal = stats::checkQueryDates(conditions))
+            return failure(self, refusal->title + " " + refusal->text);
+        request.period = stats::ReportPeriod::range(conditions.from, conditions.to);
+        request.person = conditions.person;
+    }
     if (const auto category = a.value("--category")) {
         request.trendCategory = text::utf8ToGbk(*category);
         if (!request.trendCategory) return usageError(self, "--category is not valid UTF-8");
@@ -230,7 +276,7 @@ const Command& reportCommand()
 {
     static const Command command{
         "report",
-        "--data DIR --from YYYY-MM-DD --to YYYY-MM-DD [--person P] "
+        "--data DIR --from YYYY-MM-DD --to YYYY-MM-DD|--period P [--today YYYY-MM-DD] [--person P] "
         "--by category|counterparty|person|month [--category C] [--json] [--xlsx FILE]",
         "print the analysis of a period by category, counterparty, person or month", &runReportCommand};
     return command;

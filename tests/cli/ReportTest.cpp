@@ -66,6 +66,11 @@ TEST_F(CliReport, PrintsTheGroupsOfAViewWithTheirChange)
                      "合计\t收入\t5,000.00\t100.0%\t1\t—\n"
                      "合计\t支出\t1,384.75\t100.0%\t3\t+1630.9%\n");
 
+    // The same month named from a day in April.
+    const CliRun lastMonth = report({"--period", "last-month", "--today", "2024-04-15", "--by", "category"});
+    EXPECT_EQ(lastMonth.code, 0) << lastMonth.err;
+    EXPECT_EQ(lastMonth.out, r.out);
+
     const CliRun person =
         report({"--from", "2024-03-01", "--to", "2024-03-31", "--person", "李四", "--by", "person"});
     ASSERT_EQ(person.code, 0) << person.err;
@@ -167,6 +172,11 @@ TEST_F(CliReport, RefusesBadArgumentsClearly)
          2,
          "--by month"},
         {{"--from", "2024-04-01", "--to", "2024-03-31", "--by", "category"}, 1, "起始日期不得大于终止日期"},
+        {{"--period", "last-week", "--by", "category"}, 2, "--period needs this-month"},
+        {{"--period", "this-year", "--from", "2024-03-01", "--by", "category"}, 2, "give one of them"},
+        {{"--period", "this-year", "--today", "2024-13-01", "--by", "category"},
+         2,
+         "--today needs a real date"},
         {{"--from", "2024-03-01", "--to", "2024-03-31", "--by", "category", "--xlsx", "a.xlsx"},
          1,
          "not available yet"},
