@@ -87,8 +87,11 @@ std::optional<std::string> applyEntryOptions(const Arguments& a, app::EntryForm&
 
 std::string lineCell(std::string_view gbk)
 {
+    std::string utf8 = text::gbkToUtf8(gbk);
+    if (utf8.find_first_of("\\\t\n\r") == std::string::npos) return utf8;
     std::string out;
-    for (const char c : text::gbkToUtf8(gbk)) {
+    out.reserve(utf8.size() + 8);
+    for (const char c : utf8) {
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '\t': out += "\\t"; break;

@@ -40,6 +40,9 @@ void printUsage(std::ostream& out)
 
 int main(int argc, char** argv)
 {
+    // Everything is written through the C++ streams: unsynced with C's, they buffer a long listing
+    // instead of handing every piece to stdio.
+    std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty()) {
         printUsage(std::cerr);

@@ -1,5 +1,6 @@
 #include "text/GbkCodec.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -193,6 +194,9 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
 
 std::string gbkToUtf8(std::string_view gbk)
 {
+    // Plain ASCII (dates, amounts, most empty or Latin texts) reads the same in both.
+    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(gbk);
     std::string out;
 #ifdef _WIN32
     std::wstring wide;
