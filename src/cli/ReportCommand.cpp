@@ -3,6 +3,7 @@
 #include "cli/EntryOutput.h"
 #include "cli/JsonWriter.h"
 #include "ledger/AmountText.h"
+#include "output/ReportWorkbook.h"
 #include "stats/Query.h"
 #include "stats/Report.h"
 #include "store/ErrorCode.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -255,7 +257,6 @@ int runReportCommand(const Command& self, const std::vector<std::string>& args)
         request.trendCategory = text::utf8ToGbk(*category);
         if (!request.trendCategory) return usageError(self, "--category is not valid UTF-8");
     }
-    if (a.value("--xlsx")) return failure(self, "--xlsx: the report workbook is not available yet");
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
@@ -263,6 +264,13 @@ int runReportCommand(const Command& self, const std::vector<std::string>& args)
     if (!report.complete || store.lastError() != 0)
         return failure(self, data::dataFilePath(*dir, data::DataFile::Entry) + ": " +
                                  std::string(store::errorMessage(store.lastError())));
+    // The workbook holds every view; the output shows the one asked for, as without it.
+    if (const std::optional<std::string> file = a.value("--xlsx")) {
+        std::string error;
+        if (!output::writeReportWorkbook(
+                report, std::filesystem::path(std::u8string(file->begin(), file->end())), error))
+            return failure(self, error);
+    }
     if (a.has("--json"))
         printJson(report, *view);
     else

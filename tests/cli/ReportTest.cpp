@@ -177,9 +177,10 @@ TEST_F(CliReport, RefusesBadArgumentsClearly)
         {{"--period", "this-year", "--today", "2024-13-01", "--by", "category"},
          2,
          "--today needs a real date"},
-        {{"--from", "2024-03-01", "--to", "2024-03-31", "--by", "category", "--xlsx", "a.xlsx"},
+        {{"--from", "2024-03-01", "--to", "2024-03-31", "--by", "category", "--xlsx",
+          "/nowhere/at/all/a.xlsx"},
          1,
-         "not available yet"},
+         "无法创建文件"},
     };
     for (const Case& c : cases) {
         const CliRun r = report(c.args);

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -98,6 +101,53 @@ inline CsvSheet parseCsv(const std::string& csv)
         if (i < csv.size()) ++i;
     }
     return sheet;
+}
+
+// Every cell of every sheet, as LibreOffice reads the workbook: it converts it to the older .xls
+// format, which Python's xlrd reads with each cell's kind. By sheet name, then row and column:
+// "number:<value>" or "text:<text>". An error text when a reader fails.
+inline std::map<std::string, Grid> readWorkbookCells(const TempDir& dir, const std::string& book,
+                                                     std::string& error)
+{
+    const std::string out = dir.file("xls");
+    const std::string log = dir.file("readers.log");
+    const std::string xls = out + "/" + std::filesystem::path(book).stem().string() + ".xls";
+    const std::string script =
+        "import sys, xlrd\n"
+        "book = xlrd.open_workbook(sys.argv[1])\n"
+        "for sheet in book.sheets():\n"
+        "    for r in range(sheet.nrows):\n"
+        "        for c in range(sheet.ncols):\n"
+        "            cell = sheet.cell(r, c)\n"
+        "            if cell.ctype == xlrd.XL_CELL_NUMBER:\n"
+        "                print('%s\\t%d\\t%d\\tnumber:%r' % (sheet.name, r, c, cell.value))\n"
+        "            elif cell.ctype == xlrd.XL_CELL_TEXT:\n"
+        "                print('%s\\t%d\\t%d\\ttext:%s' % (sheet.name, r, c, cell.value))\n";
+    const std::string command = "timeout 120 soffice --headless --norestore -env:UserInstallation=file://" +
+                                dir.file("office-profile") + " --convert-to xls --outdir " +
+                                shellQuoted(out) + " " + shellQuoted(book) + " >" + shellQuoted(log) +
+                                " 2>&1 </dev/null && " + "/usr/bin/python3 -c " + shellQuoted(script) + " " +
+                                shellQuoted(xls) + " >" + shellQuoted(dir.file("cells.txt")) + " 2>>" +
+                                shellQuoted(log);
+    const int status = std::system(command.c_str());
+    std::map<std::string, Grid> sheets;
+    if (!succeeded(status)) {
+        error = "LibreOffice or xlrd " + exitText(status) + ": " + fileText(log);
+        return sheets;
+    }
+    std::istringstream lines(fileText(dir.file("cells.txt")));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string sheet, row, column, value;
+        std::getline(fields, sheet, '\t');
+        std::getline(fields, row, '\t');
+        std::getline(fields, column, '\t');
+        std::getline(fields, value);
+        sheets[sheet][{static_cast<std::uint32_t>(std::stoul(row)),
+                       static_cast<std::uint32_t>(std::stoul(column))}] = value;
+    }
+    return sheets;
 }
 
 } // namespace lumo::test
