@@ -178,7 +178,9 @@ TEST_F(ParallelScanTest, RecordsAreFoundByIdInOrderedAndUnorderedFiles)
         ASSERT_TRUE(store.modifyRecordWithId(movedId, {std::string("changed"), 1, 2.0})) << store.lastError();
         EXPECT_EQ(text("t"), "changed");
         std::vector<std::int32_t> gone, removed;
-        ASSERT_TRUE(store.deleteRecordsWithIds({movedId, 3000, 1000}, &gone, &removed)) << store.lastError();
+        // An id given twice is one id: deleted once, and not reported gone.
+        ASSERT_TRUE(store.deleteRecordsWithIds({movedId, 3000, 1000, 3000}, &gone, &removed))
+            << store.lastError();
         EXPECT_EQ(gone, std::vector<std::int32_t>{1000});
         EXPECT_EQ(removed, (std::vector<std::int32_t>{12, 3000}));
         EXPECT_EQ(store.recordCount(), 3000 - 3) << "the two deleted and the one marked before are purged";
