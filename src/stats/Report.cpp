@@ -271,6 +271,14 @@ std::string changeText(const std::optional<double>& change)
     return (*change > 0 ? "+" : "") + percentText(*change);
 }
 
+std::string changeArrowText(const std::optional<double>& change)
+{
+    const std::string text = changeText(change);
+    // Only a change that shows a figure other than 0 gets an arrow.
+    if (!change || text.find_first_of("123456789") == std::string::npos) return text;
+    return (*change > 0 ? "↑" : "↓") + text;
+}
+
 std::string shareText(const std::optional<double>& share)
 {
     return share ? percentText(*share) : "—";

@@ -123,6 +123,9 @@ Report runReport(store::RecordStore& store, data::DataFile file, const ReportReq
 // The change against the previous period as a report shows it: "+12.5%", "-3.0%", "0.0%"; "—"
 // when there is none (UTF-8).
 std::string changeText(const std::optional<double>& change);
+// The change as the analysis window's tables show it: "↑+12.5%" for a rise, "↓-3.0%" for a fall,
+// no arrow when it rounds to nothing ("0.0%", "+0.0%"); "—" when there is none (UTF-8).
+std::string changeArrowText(const std::optional<double>& change);
 // A share as "12.5%"; "—" when there is none.
 std::string shareText(const std::optional<double>& share);
 

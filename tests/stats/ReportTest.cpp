@@ -394,6 +394,13 @@ TEST(Report, ChangeOnlyAgainstAPreviousPeriodWithEntries)
     EXPECT_EQ(stats::changeText(-12.34), "-12.3%");
     EXPECT_EQ(stats::changeText(0.0), "0.0%");
     EXPECT_EQ(stats::shareText(std::nullopt), "—");
+
+    // The tables' arrows follow the figure shown, not the sign of a change too small to show.
+    const std::pair<std::optional<double>, const char*> arrows[] = {{25.0, "↑+25.0%"}, {-12.34, "↓-12.3%"},
+                                                                    {0.0, "0.0%"},     {0.04, "+0.0%"},
+                                                                    {-0.04, "-0.0%"},  {std::nullopt, "—"}};
+    for (const auto& [change, shown] : arrows)
+        EXPECT_EQ(stats::changeArrowText(change), shown);
 }
 
 TEST(Report, EveryFigureMatchesARecount)
