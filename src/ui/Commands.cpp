@@ -16,6 +16,7 @@ constexpr std::array kToolbar = {
     ToolbarButton{"F7_删除", "删除钩选记录", QStyle::SP_TrashIcon, Command::DeleteTicked},
     ToolbarButton{"F8_刷新", "重新读取记录", QStyle::SP_BrowserReload, Command::Reload},
     ToolbarButton{"F9_图表", "图表分析", QStyle::SP_ComputerIcon, Command::Chart},
+    ToolbarButton{"F12_分析", "收支分析", QStyle::SP_FileDialogListView, Command::Report},
     ToolbarButton{"F10_备份", "备份还原", QStyle::SP_DriveHDIcon, Command::Backup},
     ToolbarButton{"F11_退出", "退出程序", QStyle::SP_DialogCloseButton, Command::Quit},
 };
@@ -59,6 +60,7 @@ constexpr std::array kKeys = {
     Key{Qt::Key_F9, false, Command::OwnedChart},
     Key{Qt::Key_F10, false, Command::Backup},
     Key{Qt::Key_F11, false, Command::Quit},
+    Key{Qt::Key_F12, false, Command::OwnedReport}, // the analysis window, owned like F9's chart
     Key{Qt::Key_F, true, Command::CreateAdministrator},
     Key{Qt::Key_A, true, Command::ToggleTicks},
 };

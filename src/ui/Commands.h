@@ -9,7 +9,8 @@ namespace lumo::ui {
 
 // What the main window can be asked to do. Some actions come in two forms, told apart by where they
 // are asked from: the toolbar's add checks for people first, the menu's and the key's do not; the
-// toolbar's and the tray's chart stands alone, the key's belongs to the main window.
+// toolbar's and the tray's chart stands alone, the key's belongs to the main window; so does the
+// analysis window.
 enum class Command
 {
     Export,
@@ -23,6 +24,8 @@ enum class Command
     Reload,
     Chart,
     OwnedChart,
+    Report,
+    OwnedReport,
     Backup,
     Quit,
     CreateAdministrator,

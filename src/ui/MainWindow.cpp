@@ -7,6 +7,7 @@
 #include "output/SpreadsheetExport.h"
 #include "stats/PeriodView.h"
 #include "stats/Query.h"
+#include "stats/ReportSelection.h"
 #include "ui/BackupWindow.h"
 #include "ui/BusyPointer.h"
 #include "ui/ChangePasswordWindow.h"
@@ -18,6 +19,7 @@
 #include "ui/MainPanels.h"
 #include "ui/PrintPreviewWindow.h"
 #include "ui/Program.h"
+#include "ui/ReportWindow.h"
 #include "ui/SettingsWindow.h"
 #include "ui/ShortcutWatcher.h"
 #include "ui/StatisticsWindow.h"
@@ -85,13 +87,18 @@ void MainWindow::buildToolbar()
 {
     m_toolbar = placed(new QToolBar(this), "工具条1", {3, 2, 950, 28});
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize({16, 16});
+    m_toolbar->setIconSize({14, 14});
+    // Twelve buttons side by side: small icons, no padding and no handle keep them all in a window
+    // 960 pixels wide.
+    m_toolbar->setMovable(false);
+    m_toolbar->setStyleSheet("QToolBar { spacing: 0; } QToolButton { padding: 0; }");
     for (const ToolbarButton& b : toolbarButtons()) {
         QAction* a = m_toolbar->addAction(style()->standardIcon(b.image), QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromUtf8(b.caption));
         a->setToolTip(QString::fromUtf8(b.tip));
         connect(a, &QAction::triggered, this, [this, c = b.command] { run(c); });
     }
+    m_toolbar->resize(std::max(m_toolbar->width(), m_toolbar->sizeHint().width()), m_toolbar->height());
 }
 
 void MainWindow::buildList()
@@ -203,6 +210,8 @@ void MainWindow::run(Command command)
     case Command::Reload: reload(); break;
     case Command::Chart: openStatistics(false); break;
     case Command::OwnedChart: openStatistics(true); break;
+    case Command::Report: openReport(false); break;
+    case Command::OwnedReport: openReport(true); break;
     case Command::Backup: openBackup(); break;
     case Command::Quit: quit(); break;
     case Command::CreateAdministrator: openCreateAdministrator(); break;
@@ -338,6 +347,21 @@ void MainWindow::runQuery()
     drawStatus();
 }
 
+void MainWindow::showReportSelection(const stats::ReportSelection& selection)
+{
+    BusyPointer busy;
+    m_state.clear();
+    m_detail->clear();
+    stats::ViewResult view =
+        stats::runReportSelection(m_program.core().store(), data::DataFile::Entry, selection);
+    m_state.showView(std::move(view.rows), stats::reportCaption());
+    m_state.setStatus(view.status);
+    drawPanel();
+    drawStatus();
+    // A main window put away to the tray or minimised comes back to show the list.
+    if (isHidden() || isMinimized()) showNormal();
+}
+
 void MainWindow::drawPanel()
 {
     m_stats->show(m_state);
@@ -354,6 +378,17 @@ void MainWindow::drawStatus()
 void MainWindow::openStatistics(bool owned)
 {
     auto* w = new StatisticsWindow(m_program, owned ? this : nullptr);
+    w->show();
+}
+
+void MainWindow::openReport(bool owned)
+{
+    ReportWindow* w = nullptr;
+    {
+        BusyPointer busy;
+        w = new ReportWindow(m_program, owned ? this : nullptr);
+    }
+    connect(w, &ReportWindow::selectionChosen, this, &MainWindow::showReportSelection);
     w->show();
 }
 

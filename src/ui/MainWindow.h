@@ -2,6 +2,7 @@
 
 #include "ledger/ListState.h"
 #include "output/PrintGrid.h"
+#include "stats/ReportSelection.h"
 #include "ui/Commands.h"
 #include "ui/EntryWindow.h"
 
@@ -61,6 +62,9 @@ public:
     void reload();
     void runQuery();
     void openStatistics(bool owned);
+    void openReport(bool owned);
+    // Lists the entries a click in the analysis window chose, as a query result headed "分析结果".
+    void showReportSelection(const stats::ReportSelection& selection);
     void openBackup();
     void openCreateAdministrator();
     void toggleTicks();

@@ -11,6 +11,7 @@
 #include "text/GbkCodec.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
+#include "ui/ReportWindow.h"
 #include "ui/SignInWindow.h"
 #include "ui/StatisticsWindow.h"
 
@@ -195,7 +196,7 @@ public:
     {
         program.reset();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ui::StatisticsWindow*>(w)) delete w;
+            if (qobject_cast<ui::StatisticsWindow*>(w) || qobject_cast<ui::ReportWindow*>(w)) delete w;
         runner.windows.clear();
         settle();
     }
