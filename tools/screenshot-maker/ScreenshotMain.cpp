@@ -9,6 +9,7 @@
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
+#include "ui/ReportWindow.h"
 #include "ui/SignInWindow.h"
 #include "ui/StatisticsWindow.h"
 #include "ui/Theme.h"
@@ -16,11 +17,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -240,6 +243,22 @@ int main(int argc, char* argv[])
             years->setCurrentIndex(0); // the sample year
     ok = save(statistics, folder, "statistics") && ok;
     delete statistics;
+
+    // The analysis of the sample month: by category, then the trend.
+    main->openReport(false);
+    settle();
+    ui::ReportWindow* report = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<ui::ReportWindow*>(w)) report = r;
+    if (report) {
+        report->findChild<QComboBox*>("组合框_时段")->setCurrentIndex(5); // a custom period
+        report->findChild<QDateEdit*>("日期框_起")->setDate(QDate(2024, 5, 1));
+        report->findChild<QDateEdit*>("日期框_止")->setDate(QDate(2024, 5, 31));
+    }
+    ok = save(report, folder, "report") && ok;
+    if (report) report->findChild<QTabWidget*>("分页_分析")->setCurrentIndex(3);
+    ok = save(report, folder, "report-trend") && ok;
+    delete report;
 
     if (world.messages > 0 || world.ended) {
         std::fprintf(stderr, "the run did not go as planned\n");
