@@ -31,6 +31,14 @@ void People::close()
     m_party.reset();
 }
 
+std::vector<std::string> People::namesOnce()
+{
+    if (!open()) return {};
+    std::vector<std::string> all = names();
+    close();
+    return all;
+}
+
 std::vector<std::string> People::names()
 {
     std::vector<std::string> all;

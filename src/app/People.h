@@ -33,6 +33,9 @@ public:
 
     // Every person's name, in record order.
     std::vector<std::string> names();
+    // Opens the party file, reads every name and closes it again: for a window's selector. Nothing
+    // when the file can be neither made nor opened (the message shown).
+    std::vector<std::string> namesOnce();
     // Puts the person on show: the first record with that name becomes the current record. Gives
     // the person's gender, or nothing when no record has the name.
     std::optional<std::string> show(const std::string& name);

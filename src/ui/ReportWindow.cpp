@@ -107,12 +107,8 @@ ReportWindow::ReportWindow(Program& program, QWidget* owner) : QWidget(owner, Qt
 void ReportWindow::buildPeopleList()
 {
     const QSignalBlocker quiet(m_people);
-    app::People people = m_program.core().people();
-    if (people.open()) {
-        for (const std::string& name : people.names())
-            m_people->addItem(fromGbk(name));
-        people.close();
-    }
+    for (const std::string& name : m_program.core().people().namesOnce())
+        m_people->addItem(fromGbk(name));
     m_people->setCurrentIndex(0);
 }
 

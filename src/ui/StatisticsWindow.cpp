@@ -109,12 +109,8 @@ void StatisticsWindow::buildYearList()
 void StatisticsWindow::buildPeopleList()
 {
     const QSignalBlocker quiet(m_people);
-    app::People people = m_program.core().people();
-    if (people.open()) {
-        for (const std::string& name : people.names())
-            m_people->addItem(fromGbk(name));
-        people.close();
-    }
+    for (const std::string& name : m_program.core().people().namesOnce())
+        m_people->addItem(fromGbk(name));
     m_people->setCurrentIndex(0);
 }
 
