@@ -17,8 +17,7 @@ namespace lumo::output {
 class SpreadsheetExport
 {
 public:
-    // The save dialog's filter and default extension.
-    static constexpr std::string_view kFilter = "EXCEL文件|*.XLS";
+    // The save dialog's default extension (its filter offers the other formats too: see ListExport.h).
     static constexpr std::string_view kDefaultSuffix = ".xls";
     // The message after the file was written, and its title.
     static constexpr std::string_view kDoneText = "导出EXCEL文件成功! ";

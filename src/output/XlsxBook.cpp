@@ -69,6 +69,7 @@ struct XlsxBook::Book
         case Style::Amount: format_set_num_format(f, "#,##0.00"); break;
         case Style::Count: format_set_num_format(f, "0"); break;
         case Style::Percent: format_set_num_format(f, "0.0%"); break;
+        case Style::Date: format_set_num_format(f, "yyyy-mm-dd"); break;
         }
         formats[style] = f;
         return f;

@@ -25,6 +25,7 @@ public:
         Amount,  // #,##0.00
         Count,   // 0
         Percent, // 0.0%, the value a fraction (0.25 shows 25.0%)
+        Date,    // yyyy-mm-dd, the value a day count (day 0 is 30 December 1899, as stored)
     };
 
     // Nothing is written before save.

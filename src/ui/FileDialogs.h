@@ -19,6 +19,12 @@ public:
     virtual std::optional<QString> chooseFolder(QWidget* parent, const QString& title) = 0;
 };
 
+// The program writes filters the Windows way, "description|patterns", several of them one after
+// another ("a|*.A|b|*.B"); the dialogs here take "description (patterns)", several joined by ";;".
+// Patterns match letter case on this system, so each one is offered in upper and lower case as
+// well ("*.XLS" finds "report.xls" too).
+QString dialogFilter(const QString& filter);
+
 class QtFileDialogs : public FileDialogs
 {
 public:

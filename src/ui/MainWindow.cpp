@@ -4,6 +4,7 @@
 #include "app/TickedDeletion.h"
 #include "ledger/StatusTotals.h"
 #include "output/DetailTable.h"
+#include "output/ListExport.h"
 #include "output/SpreadsheetExport.h"
 #include "stats/PeriodView.h"
 #include "stats/Query.h"
@@ -228,15 +229,15 @@ void MainWindow::exportList()
     const auto qtText = [](std::string_view utf8) {
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     };
+    // The legacy .xls first, then .xlsx and CSV; the file's extension says which is written.
     const std::optional<QString> file = m_program.dialogs().saveFile(
-        this, QString(), qtText(SpreadsheetExport::kFilter), qtText(SpreadsheetExport::kDefaultSuffix));
+        this, QString(), qtText(output::kExportFilter), qtText(SpreadsheetExport::kDefaultSuffix));
     if (!file) return;
-    const SpreadsheetExport exporter(m_state.list(), m_state.panelTexts());
     const QByteArray path = file->toUtf8();
     SpreadsheetExport::Result result;
     {
         BusyPointer busy;
-        result = exporter.save(std::filesystem::path(std::u8string(path.begin(), path.end())));
+        result = output::exportList(m_state, std::filesystem::path(std::u8string(path.begin(), path.end())));
     }
     if (result.written)
         m_program.prompter().inform(result.message, std::string(SpreadsheetExport::kMessageTitle));

@@ -108,6 +108,27 @@ TEST(CliExport, QueryChoosesTheRows)
     EXPECT_EQ(book.cells.at({2, 0}).text, "收入总额:") << "one row found";
 }
 
+// --csv and --xlsx write the same list in the newer formats, whatever the file's extension, and
+// their lists are not limited to what a .xls sheet holds.
+TEST(CliExport, CsvAndXlsxWriteTheSameList)
+{
+    EntryFile file;
+    file.add(2024, 1, 10, "收入", 1234.5, "张三", "工资", "ＡＢＣ公司", "备注");
+    file.store.close();
+    const std::string csv = file.run.file("list.txt");
+    const CliRun wroteCsv = runCli({"export", "--data", file.run.str(), "--csv", csv, "--view", "all"});
+    ASSERT_EQ(wroteCsv.code, 0) << wroteCsv.err;
+    EXPECT_EQ(wroteCsv.out, "导出CSV文件成功! \n");
+    EXPECT_EQ(fileText(csv), "\xEF\xBB\xBF发生日期,姓名,类别,金额 ,事项分类,收支对象,备注\r\n"
+                             "2024-01-10,张三,收入,1234.50,工资,ＡＢＣ公司,备注\r\n"
+                             "收入总额:,1234.5\r\n支出总额:,0\r\n剩余总额:,1234.5\r\n");
+    const std::string xlsx = file.run.file("list.xlsx");
+    const CliRun wroteXlsx = runCli({"export", "--data", file.run.str(), "--xlsx", xlsx, "--view", "all"});
+    ASSERT_EQ(wroteXlsx.code, 0) << wroteXlsx.err;
+    EXPECT_EQ(wroteXlsx.out, "导出EXCEL文件成功! \n");
+    EXPECT_EQ(fileText(xlsx).substr(0, 2), "PK");
+}
+
 TEST(CliExport, MissingXlsIsAUsageError)
 {
     EntryFile file;

@@ -105,9 +105,10 @@ inline CsvSheet parseCsv(const std::string& csv)
 
 // Every cell of every sheet, as LibreOffice reads the workbook: it converts it to the older .xls
 // format, which Python's xlrd reads with each cell's kind. By sheet name, then row and column:
-// "number:<value>" or "text:<text>". An error text when a reader fails.
+// "number:<value>", "date:<day count>" or "text:<text>". An error text when a reader fails.
+// `inFilter` names LibreOffice's import filter and its options, for a CSV file.
 inline std::map<std::string, Grid> readWorkbookCells(const TempDir& dir, const std::string& book,
-                                                     std::string& error)
+                                                     std::string& error, const std::string& inFilter = {})
 {
     const std::string out = dir.file("xls");
     const std::string log = dir.file("readers.log");
@@ -121,14 +122,17 @@ inline std::map<std::string, Grid> readWorkbookCells(const TempDir& dir, const s
         "            cell = sheet.cell(r, c)\n"
         "            if cell.ctype == xlrd.XL_CELL_NUMBER:\n"
         "                print('%s\\t%d\\t%d\\tnumber:%r' % (sheet.name, r, c, cell.value))\n"
+        "            elif cell.ctype == xlrd.XL_CELL_DATE:\n"
+        "                print('%s\\t%d\\t%d\\tdate:%r' % (sheet.name, r, c, cell.value))\n"
         "            elif cell.ctype == xlrd.XL_CELL_TEXT:\n"
         "                print('%s\\t%d\\t%d\\ttext:%s' % (sheet.name, r, c, cell.value))\n";
     const std::string command = "timeout 120 soffice --headless --norestore -env:UserInstallation=file://" +
-                                dir.file("office-profile") + " --convert-to xls --outdir " +
-                                shellQuoted(out) + " " + shellQuoted(book) + " >" + shellQuoted(log) +
-                                " 2>&1 </dev/null && " + "/usr/bin/python3 -c " + shellQuoted(script) + " " +
-                                shellQuoted(xls) + " >" + shellQuoted(dir.file("cells.txt")) + " 2>>" +
-                                shellQuoted(log);
+                                dir.file("office-profile") +
+                                (inFilter.empty() ? std::string() : " --infilter=" + shellQuoted(inFilter)) +
+                                " --convert-to xls --outdir " + shellQuoted(out) + " " + shellQuoted(book) +
+                                " >" + shellQuoted(log) + " 2>&1 </dev/null && " + "/usr/bin/python3 -c " +
+                                shellQuoted(script) + " " + shellQuoted(xls) + " >" +
+                                shellQuoted(dir.file("cells.txt")) + " 2>>" + shellQuoted(log);
     const int status = std::system(command.c_str());
     std::map<std::string, Grid> sheets;
     if (!succeeded(status)) {

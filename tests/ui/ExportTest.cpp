@@ -4,6 +4,7 @@
 #include "output/SpreadsheetExport.h"
 #include "output/XlsWriter.h"
 #include "text/GbkCodec.h"
+#include "ui/FileDialogs.h"
 
 #include <QAction>
 #include <QLabel>
@@ -67,7 +68,7 @@ private slots:
         h.dialogs.answers = {QString()};
         clickExport(main);
         QCOMPARE(h.dialogs.asked, 1);
-        QCOMPARE(h.dialogs.lastFilter, QString("EXCEL文件|*.XLS"));
+        QCOMPARE(h.dialogs.lastFilter, QString("EXCEL文件|*.XLS|EXCEL工作簿|*.XLSX|CSV文件|*.CSV"));
         QCOMPARE(h.dialogs.lastSuffix, QString(".xls"));
         QVERIFY(h.prompter.messages.empty());
     }
@@ -93,6 +94,35 @@ private slots:
         output::SpreadsheetExport(main->entryRows(), totals).fill(expected);
         QCOMPARE(expected.cellCount(), std::size_t{6 + 2 * 6 + 6});
         QVERIFY(fileText(target) == expected.fileBytes());
+    }
+
+    // The dialog gets one filter per type, each pattern in both letter cases.
+    void theDialogOffersEveryType()
+    {
+        QCOMPARE(ui::dialogFilter("EXCEL文件|*.XLS|EXCEL工作簿|*.XLSX|CSV文件|*.CSV"),
+                 QString("EXCEL文件 (*.XLS *.xls);;EXCEL工作簿 (*.XLSX *.xlsx);;CSV文件 (*.CSV *.csv)"));
+        QCOMPARE(ui::dialogFilter("备份文件|*.edb;*.bak"), QString("备份文件 (*.edb *.EDB *.bak *.BAK)"));
+        QCOMPARE(ui::dialogFilter("all files"), QString("all files"));
+    }
+
+    // A file named .csv or .xlsx gets that format, with its own message.
+    void theExtensionChoosesTheFormat()
+    {
+        ProgramHarness h;
+        ui::MainWindow* main = h.startSignedIn();
+        QVERIFY(main);
+        showSample(main);
+        h.prompter.messages.clear();
+        const std::string csv = h.dir.file("明细.csv");
+        h.dialogs.answers = {QString::fromStdString(csv)};
+        clickExport(main);
+        QCOMPARE(h.prompter.take(), (Message{"导出CSV文件成功! ", "提示:", data::MessageIcon::Information}));
+        QVERIFY(fileText(csv).starts_with("\xEF\xBB\xBF发生日期,姓名,"));
+        const std::string xlsx = h.dir.file("明细.XLSX");
+        h.dialogs.answers = {QString::fromStdString(xlsx)};
+        clickExport(main);
+        QCOMPARE(h.prompter.take(), kDone);
+        QVERIFY(fileText(xlsx).starts_with("PK"));
     }
 
     void failedWriteIsAnError()
