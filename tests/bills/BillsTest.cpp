@@ -3,6 +3,7 @@
 // skipped with their reason. The bills are made here, in the layouts the apps export.
 
 #include "bills/BillEntries.h"
+#include "bills/ImportPlan.h"
 #include "store/OleDate.h"
 #include "text/GbkCodec.h"
 
@@ -150,4 +151,48 @@ TEST(BillsTest, OtherLayoutsAndBadRows)
     EXPECT_EQ(entries[2].skipped, "日期无法识别");
     EXPECT_EQ(entries[3].skipped, "金额无法识别");
     EXPECT_FALSE(findLayout(csvRows("名称,数量\n苹果,3\n")));
+}
+
+// Planning an import: new rows get their category (the bill's, a rule's or "未分类") and a note
+// that keeps the transaction number; a second import of the same bill finds every row known; a
+// transaction met twice in one bill is taken once; without a number, the same day, amount to the
+// cent and counterparty make a duplicate.
+TEST(BillsTest, PlanningFindsDuplicatesAndCategories)
+{
+    const BillTable a = csvRows(billText(kBillA));
+    const std::vector<BillEntry> entries = billEntries(a, *findLayout(a));
+    const std::vector<CategoryRule> rules = {{"面馆", "餐饮"}, {"超市", "日用"}};
+    const std::vector<PlannedRow> first = planImport(entries, KnownEntries(), rules);
+    ASSERT_EQ(first.size(), 4u);
+    const std::vector<Verdict> verdicts = {Verdict::New, Verdict::New, Verdict::Skipped, Verdict::Skipped};
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].verdict, verdicts[i]) << i;
+    EXPECT_EQ(first[0].category, "餐饮");
+    EXPECT_EQ(first[0].note, "牛肉面, 大碗 单号:4200001");
+    EXPECT_EQ(first[1].category, "未分类");
+    EXPECT_EQ(numberInNote(first[1].note), "4200002");
+
+    KnownEntries known;
+    for (const PlannedRow& row : first)
+        if (row.verdict == Verdict::New)
+            known.add(row.entry.date, row.entry.amount, row.entry.counterparty, row.note);
+    for (const PlannedRow& row : planImport(entries, known, rules))
+        EXPECT_NE(row.verdict, Verdict::New) << "line " << row.entry.line;
+
+    BillEntry again = entries[0];
+    again.line = 99;
+    EXPECT_EQ(planImport({entries[0], again}, KnownEntries(), rules)[1].verdict, Verdict::Duplicate);
+
+    BillEntry unnumbered = entries[0];
+    unnumbered.number.clear();
+    unnumbered.amount = 25.004;
+    KnownEntries byKey;
+    byKey.add(fromCivil(2024, 5, 3), 25, "楼下面馆", "");
+    EXPECT_EQ(planImport({unnumbered}, byKey, rules)[0].verdict, Verdict::Duplicate);
+    unnumbered.counterparty = "另一家";
+    EXPECT_EQ(planImport({unnumbered}, byKey, rules)[0].verdict, Verdict::New);
+
+    EXPECT_EQ(numberInNote("午饭"), std::nullopt);
+    EXPECT_EQ(numberInNote("单号:"), std::nullopt);
+    EXPECT_EQ(numberInNote("x 单号:7 y"), "7");
 }
