@@ -71,18 +71,6 @@ const char* nameFor(std::int64_t entries)
     return entries == kSmallCount ? "small" : "big";
 }
 
-// The other data files beside the entry file, as a user's folder has them: the user file with its
-// first account, the category and counterparty files, and a party file with one person so that the
-// toolbar's add opens the add window.
-bool prepareRunDir(const std::string& runDir)
-{
-    store::RecordStore store(bench::recordFatal);
-    for (const DataFile file : data::kAllDataFiles)
-        if (!data::createIfMissing(store, runDir, file)) return false;
-    if (!data::openDataFile(store, runDir, DataFile::Party)) return false;
-    return store.addRecord({store::Value(text::gbk("张三")), store::Value(text::gbk("男"))});
-}
-
 template <class T> T* child(const QObject* parent, const char* name)
 {
     return parent ? parent->findChild<T*>(QString::fromUtf8(name)) : nullptr;
@@ -267,7 +255,7 @@ int main(int argc, char** argv)
     BenchFiles files("lumo_add_window_bench_", {{"big", kBigCount}, {"small", kSmallCount}});
     if (!files.build()) return 1;
     for (const char* name : {"big", "small"}) {
-        if (!prepareRunDir(files.runDir(name))) {
+        if (!bench::addWindowFiles(files.runDir(name))) {
             std::fprintf(stderr, "cannot make the data files beside the %s entry file\n", name);
             return 1;
         }

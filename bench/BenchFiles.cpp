@@ -4,6 +4,7 @@
 
 #include "data/DataFiles.h"
 #include "store/RecordStore.h"
+#include "text/GbkCodec.h"
 
 #include <chrono>
 #include <cstdio>
@@ -137,6 +138,16 @@ bool BenchFiles::fill(File& file) const
         batch.clear();
     }
     return true;
+}
+
+bool addWindowFiles(const std::string& runDir)
+{
+    store::RecordStore store(recordFatal);
+    for (const data::DataFile file : data::kAllDataFiles)
+        if (!data::createIfMissing(store, runDir, file)) return false;
+    if (!data::openDataFile(store, runDir, data::DataFile::Party)) return false;
+    if (store.recordCount() > 0) return true;
+    return store.addRecord({store::Value(text::gbk("张三")), store::Value(text::gbk("男"))});
 }
 
 } // namespace lumo::bench

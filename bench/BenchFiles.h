@@ -60,4 +60,9 @@ private:
     bool m_keep = false;
 };
 
+// Makes the other data files beside the entry file of a run directory, as a user's folder has them,
+// and gives the party file one person (when it has none), so that the windows find everything they
+// open: the add window, the people selectors. False when a file could not be made.
+bool addWindowFiles(const std::string& runDir);
+
 } // namespace lumo::bench

@@ -59,15 +59,6 @@ constexpr std::int64_t kEntries = 100000;
 // The window may take this much longer than one scan.
 constexpr double kTargetSeconds = 0.3;
 
-bool prepareRunDir(const std::string& runDir)
-{
-    store::RecordStore store(bench::recordFatal);
-    for (const DataFile file : data::kAllDataFiles)
-        if (!data::createIfMissing(store, runDir, file)) return false;
-    if (!data::openDataFile(store, runDir, DataFile::Party)) return false;
-    return store.addRecord({store::Value(text::gbk("张三")), store::Value(text::gbk("男"))});
-}
-
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -174,7 +165,7 @@ int main(int argc, char** argv)
 
     BenchFiles files("lumo_report_window_bench_", {{"big", kEntries}});
     if (!files.build()) return 1;
-    if (!prepareRunDir(files.runDir("big"))) {
+    if (!bench::addWindowFiles(files.runDir("big"))) {
         std::fprintf(stderr, "cannot make the data files beside the entry file\n");
         return 1;
     }

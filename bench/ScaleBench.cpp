@@ -272,17 +272,6 @@ struct Samples
     }
 };
 
-// The data files beside the entry file, as a user's folder has them, with one person.
-bool prepareRunDir(const std::string& runDir)
-{
-    store::RecordStore store(bench::recordFatal);
-    for (const data::DataFile file : data::kAllDataFiles)
-        if (!data::createIfMissing(store, runDir, file)) return false;
-    if (!data::openDataFile(store, runDir, data::DataFile::Party)) return false;
-    if (store.recordCount() > 0) return true;
-    return store.addRecord({store::Value(text::gbk("张三")), store::Value(text::gbk("男"))});
-}
-
 double scanSeconds(const std::string& runDir, int threads, const bench::EntryTotals& expected)
 {
     store::RecordStore::setDecipherThreads(threads);
@@ -309,7 +298,7 @@ bool measureSize(std::int64_t entries, const fs::path& master, const std::string
     // The copy is written out now: otherwise the first change synced to it would wait for all of it.
     ::sync();
     const std::string dir = work.string();
-    if (!prepareRunDir(dir)) {
+    if (!bench::addWindowFiles(dir)) {
         std::fprintf(stderr, "cannot make the data files beside the entry file\n");
         return false;
     }
