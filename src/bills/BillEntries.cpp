@@ -23,8 +23,6 @@ const std::array<std::vector<std::string_view>, kBillFields> kHeaderNames = {{
     {"交易单号"sv, "交易订单号"sv, "交易号"sv},
 }};
 
-constexpr std::size_t kMostPreambleRows = 60;
-
 // Statuses that mean no money moved, or that it went back.
 constexpr std::array<std::string_view, 5> kNotCompleted = {"退款"sv, "关闭"sv, "失败"sv, "撤销"sv,
                                                            "未支付"sv};

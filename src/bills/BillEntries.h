@@ -37,8 +37,11 @@ struct BillLayout
     }
 };
 
-// The header row: the first of the first 60 rows that names a time and an amount column (the rows
-// above it are the bill's preamble). Nothing when there is none.
+// How far down a bill's header row may be: the preamble above it is shorter.
+inline constexpr std::size_t kMostPreambleRows = 60;
+
+// The header row: the first of the first kMostPreambleRows rows that names a time and an amount column (the
+// rows above it are the bill's preamble). Nothing when there is none.
 std::optional<BillLayout> findLayout(const BillTable& table);
 
 // One transaction of the bill, mapped to an entry, or the reason it is skipped (UTF-8).
