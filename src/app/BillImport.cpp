@@ -42,6 +42,12 @@ std::size_t widthOf(store::RecordStore& store, DataFile file, const std::string&
     return 0;
 }
 
+// Whether the row is to be added: ticked, and not skipped for a reason.
+bool taken(const std::vector<bills::PlannedRow>& plan, const std::vector<bool>& take, std::size_t i)
+{
+    return i < take.size() && take[i] && plan[i].verdict != bills::Verdict::Skipped;
+}
+
 } // namespace
 
 std::vector<bills::BillEntry> BillImport::fitted(std::vector<bills::BillEntry> entries)
@@ -72,6 +78,19 @@ std::optional<bills::KnownEntries> BillImport::knownEntries()
     });
     if (!read) return std::nullopt;
     return known;
+}
+
+BillImport::Outcome BillImport::tally(const std::vector<bills::PlannedRow>& plan,
+                                      const std::vector<bool>& take)
+{
+    Outcome outcome;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (taken(plan, take, i))
+            ++outcome.added;
+        else
+            ++(plan[i].verdict == bills::Verdict::Duplicate ? outcome.duplicates : outcome.skipped);
+    }
+    return outcome;
 }
 
 std::vector<bool> BillImport::newRows(const std::vector<bills::PlannedRow>& plan)
@@ -152,17 +171,12 @@ void BillImport::keepNames(DataFile file, const std::vector<std::string>& namesG
 BillImport::Outcome BillImport::run(const std::vector<bills::PlannedRow>& plan, const std::vector<bool>& take,
                                     const std::string& personGbk)
 {
-    Outcome outcome;
+    Outcome outcome = tally(plan, take);
     const Widths widths = entryWidths();
     std::vector<std::string> categories, counterparties;
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        const bills::PlannedRow& row = plan[i];
-        const bool taken = i < take.size() && take[i] && row.verdict != bills::Verdict::Skipped;
-        if (!taken) {
-            ++(row.verdict == bills::Verdict::Duplicate ? outcome.duplicates : outcome.skipped);
-            continue;
-        }
-        outcome.values.push_back(entryValues(row, personGbk, widths));
+        if (!taken(plan, take, i)) continue;
+        outcome.values.push_back(entryValues(plan[i], personGbk, widths));
         categories.push_back(outcome.values.back()[4].text());
         counterparties.push_back(outcome.values.back()[5].text());
     }
@@ -175,6 +189,7 @@ BillImport::Outcome BillImport::run(const std::vector<bills::PlannedRow>& plan, 
         if (!entry || !m_patient.addRecords(outcome.values)) {
             outcome.error = "导入失败: " + std::string(store::errorMessage(m_store.lastError()));
             outcome.values.clear();
+            outcome.added = 0;
             return outcome;
         }
         // One change appends the records with consecutive ids.
@@ -184,7 +199,6 @@ BillImport::Outcome BillImport::run(const std::vector<bills::PlannedRow>& plan, 
             outcome.ids.push_back(id);
     }
     outcome.written = true;
-    outcome.added = outcome.values.size();
     keepNames(DataFile::Category, categories, &outcome.notKept);
     keepNames(DataFile::Counterparty, counterparties, &outcome.notKept);
     return outcome;

@@ -48,6 +48,10 @@ public:
     Outcome run(const std::vector<bills::PlannedRow>& plan, const std::vector<bool>& take,
                 const std::string& personGbk);
 
+    // The counts an import of the rows taken reports: taken rows are added (duplicates the person
+    // ticked too), rows not taken count as duplicates when they were planned so, else as skipped.
+    static Outcome tally(const std::vector<bills::PlannedRow>& plan, const std::vector<bool>& take);
+
     // The rows a plan takes unless the person says otherwise: the new ones.
     static std::vector<bool> newRows(const std::vector<bills::PlannedRow>& plan);
 

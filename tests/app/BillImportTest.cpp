@@ -5,6 +5,7 @@
 
 #include "app/BillImport.h"
 #include "AppFixture.h"
+#include "app/ImportPreview.h"
 #include "app/ImportRules.h"
 #include "bills/BillPreset.h"
 #include "common/SampleBills.h"
@@ -209,6 +210,43 @@ TEST_F(BillImportTest, AnImportThatCannotWriteAddsNothing)
     EXPECT_FALSE(outcome.written);
     EXPECT_NE(outcome.error.find("导入失败"), std::string::npos);
     EXPECT_TRUE(outcome.ids.empty());
+}
+
+TEST_F(BillImportTest, APreviewOfAnotherLayoutTakesThePersonsColumnsRulesAndTicks)
+{
+    // A bank's statement: names the import does not know, and one preamble line.
+    const bills::BillTable table =
+        bills::csvRows("某银行 流水\n记账日,摘要,发生额,对手\n2024-05-01,工资,8000,公司\n"
+                       "2024-05-02,买菜,-35.5,菜场\n2024-05-03,咖啡,-18,咖啡店\n");
+    BillImport import(store, run.str());
+    app::ImportPreview preview(import, table, *import.knownEntries(), {});
+    EXPECT_TRUE(preview.presetName().empty());
+    EXPECT_FALSE(preview.mapped());
+    EXPECT_TRUE(preview.plan().empty());
+    EXPECT_EQ(preview.headerCells(), (std::vector<std::string>{"记账日", "摘要", "发生额", "对手"}))
+        << "a one-cell row is no header";
+
+    preview.setHeaderRow(1);
+    preview.setColumn(bills::BillField::Time, 0);
+    preview.setColumn(bills::BillField::Amount, 2);
+    preview.setColumn(bills::BillField::Counterparty, 3);
+    preview.setColumn(bills::BillField::Goods, 1);
+    ASSERT_TRUE(preview.mapped());
+    ASSERT_EQ(preview.plan().size(), 3u);
+    EXPECT_TRUE(preview.plan()[0].entry.income) << "without a direction column the sign tells";
+    EXPECT_FALSE(preview.plan()[1].entry.income);
+
+    preview.setTaken(0, false);
+    preview.addRule({"咖啡", "饮品"});
+    EXPECT_EQ(preview.plan()[2].category, "饮品");
+    EXPECT_FALSE(preview.taken()[0]) << "a rule keeps the ticks";
+    EXPECT_EQ(BillImport::summary(preview.counts(), false), "预览 (未导入): 新增 2 条, 跳过 1 条, 重复 0 条");
+    preview.removeRule(0);
+    EXPECT_EQ(preview.plan()[2].category, "未分类");
+
+    const BillImport::Outcome outcome = import.run(preview.plan(), preview.taken(), text::gbk("张三"));
+    EXPECT_EQ(outcome.added, 2u);
+    EXPECT_EQ(entries()[0][5], "菜场");
 }
 
 } // namespace
