@@ -4,9 +4,7 @@
 
 namespace lumo::bills {
 
-namespace {
-
-std::string trimmed(std::string_view cell)
+std::string trimmedCell(std::string_view cell)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!cell.empty() && blank(cell.front()))
@@ -15,8 +13,6 @@ std::string trimmed(std::string_view cell)
         cell.remove_suffix(1);
     return std::string(cell);
 }
-
-} // namespace
 
 std::string billText(std::string_view bytes)
 {
@@ -34,7 +30,7 @@ BillTable csvRows(std::string_view utf8)
     bool quoted = false;   // inside a quoted field
     bool anything = false; // the line has a cell, even an empty one before a comma
     const auto endCell = [&] {
-        row.push_back(trimmed(cell));
+        row.push_back(trimmedCell(cell));
         cell.clear();
     };
     const auto endRow = [&] {

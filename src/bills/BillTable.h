@@ -10,6 +10,9 @@ namespace lumo::bills {
 // taken off (bills pad their cells with tabs so that spreadsheet programs keep long numbers as text).
 using BillTable = std::vector<std::vector<std::string>>;
 
+// A cell's text without the blanks and tabs around it, as every bill reader keeps its cells.
+std::string trimmedCell(std::string_view cell);
+
 // A bill file's bytes as UTF-8: UTF-8 with or without a byte order mark as it is, anything that is
 // not valid UTF-8 read as GB18030.
 std::string billText(std::string_view bytes);
