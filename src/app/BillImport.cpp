@@ -135,7 +135,7 @@ std::vector<store::Value> BillImport::entryValues(const bills::PlannedRow& row, 
 }
 
 void BillImport::keepNames(DataFile file, const std::vector<std::string>& namesGbk,
-                           std::vector<std::string>* notKept)
+                           std::vector<std::string>* kept, std::vector<std::string>* notKept)
 {
     if (namesGbk.empty()) return;
     const std::string& field =
@@ -163,7 +163,11 @@ void BillImport::keepNames(DataFile file, const std::vector<std::string>& namesG
         for (const std::string& name : namesGbk)
             // A name is kept whole or not at all: a cut one would never be found again.
             if (!name.empty() && name.size() <= width && seen.insert(name).second) rows.push_back({name});
-        if (!rows.empty() && !m_patient.addRecords(rows)) fail();
+        if (!rows.empty() && !m_patient.addRecords(rows))
+            fail();
+        else
+            for (const auto& row : rows)
+                kept->push_back(row[0].text());
     }
     if (openedHere) m_store.close(data::selectName(file));
 }
@@ -199,8 +203,8 @@ BillImport::Outcome BillImport::run(const std::vector<bills::PlannedRow>& plan, 
             outcome.ids.push_back(id);
     }
     outcome.written = true;
-    keepNames(DataFile::Category, categories, &outcome.notKept);
-    keepNames(DataFile::Counterparty, counterparties, &outcome.notKept);
+    keepNames(DataFile::Category, categories, &outcome.newCategories, &outcome.notKept);
+    keepNames(DataFile::Counterparty, counterparties, &outcome.newCounterparties, &outcome.notKept);
     return outcome;
 }
 

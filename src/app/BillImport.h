@@ -37,6 +37,9 @@ public:
         // The records added, with their values, in file order.
         std::vector<std::int32_t> ids;
         std::vector<std::vector<store::Value>> values;
+        // Categories and counterparties new to their lookup files and kept there (GBK), for the
+        // lists that offer them.
+        std::vector<std::string> newCategories, newCounterparties;
         // New categories and counterparties that could not be kept in their lookup files (UTF-8).
         std::vector<std::string> notKept;
     };
@@ -70,9 +73,9 @@ private:
     Widths entryWidths();
     static std::vector<store::Value> entryValues(const bills::PlannedRow& row, const std::string& personGbk,
                                                  const Widths& widths);
-    // Adds the names not yet in the lookup file, in one change; failures go to *notKept.
+    // Adds the names not yet in the lookup file, in one change, to *kept; failures go to *notKept.
     void keepNames(data::DataFile file, const std::vector<std::string>& namesGbk,
-                   std::vector<std::string>* notKept);
+                   std::vector<std::string>* kept, std::vector<std::string>* notKept);
 
     store::RecordStore& m_store;
     data::PatientStore m_patient{m_store};

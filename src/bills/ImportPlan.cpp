@@ -81,11 +81,12 @@ std::vector<PlannedRow> planImport(const std::vector<BillEntry>& entries, const 
             row.verdict = Verdict::Skipped;
         else if (known.has(entry) || (numbered && numbersSoFar.has(entry)))
             row.verdict = Verdict::Duplicate;
-        if (row.verdict == Verdict::New) {
+        // A duplicate gets its category and note too: the person may tick it after all.
+        if (row.verdict != Verdict::Skipped) {
             row.category = importCategory(entry, rules);
             row.note = importNote(entry);
-            if (numbered) numbersSoFar.addNumber(entry.number);
         }
+        if (row.verdict == Verdict::New && numbered) numbersSoFar.addNumber(entry.number);
         plan.push_back(std::move(row));
     }
     return plan;

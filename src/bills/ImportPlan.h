@@ -56,8 +56,8 @@ struct PlannedRow
 {
     BillEntry entry;
     Verdict verdict = Verdict::New;
-    std::string category; // UTF-8, for a new row
-    std::string note;     // UTF-8, for a new row
+    std::string category; // UTF-8, for a row not skipped
+    std::string note;     // UTF-8, for a row not skipped
 };
 
 // The rows of a bill against the entries known: skipped rows keep their reason, rows known already

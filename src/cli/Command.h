@@ -43,5 +43,6 @@ const Command& backupCommand();
 const Command& restoreCommand();
 const Command& exportCommand();
 const Command& printCommand();
+const Command& importCommand();
 
 } // namespace lumo::cli

@@ -19,7 +19,7 @@ std::vector<const Command*> commands()
             &lumo::cli::modifyCommand(), &lumo::cli::deleteCommand(),  &lumo::cli::queryCommand(),
             &lumo::cli::yearsCommand(),  &lumo::cli::statsCommand(),   &lumo::cli::reportCommand(),
             &lumo::cli::backupCommand(), &lumo::cli::restoreCommand(), &lumo::cli::exportCommand(),
-            &lumo::cli::printCommand()};
+            &lumo::cli::printCommand(),  &lumo::cli::importCommand()};
 }
 
 void printUsage(std::ostream& out)

@@ -108,6 +108,7 @@ TEST_F(BillImportTest, NewRowsBecomeEntriesAndASecondImportAddsNothing)
         });
         EXPECT_EQ(ids, first.ids);
     }
+    EXPECT_EQ(first.newCategories, std::vector<std::string>{text::gbk("未分类")});
     EXPECT_EQ(lookup(data::DataFile::Category, data::field::category()), std::vector<std::string>{"未分类"});
     const auto counterparties = lookup(data::DataFile::Counterparty, data::field::counterparty());
     EXPECT_EQ(std::count(counterparties.begin(), counterparties.end(), "咖啡店"), 1) << "kept once";
