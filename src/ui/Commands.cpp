@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::array kToolbar = {
     ToolbarButton{"F1_导出", "导出到EXCEL文件", QStyle::SP_DialogSaveButton, Command::Export},
+    ToolbarButton{"导入", "导入支付账单", QStyle::SP_DialogOpenButton, Command::Import},
     ToolbarButton{"F2_打印", "打印设置", QStyle::SP_FileDialogDetailedView, Command::Print},
     ToolbarButton{"F3_设置", "设置用户及当事人", QStyle::SP_FileDialogInfoView, Command::Settings},
     ToolbarButton{"F4_密码", "修改登录密码", QStyle::SP_DialogApplyButton, Command::ChangePassword},
@@ -63,6 +64,7 @@ constexpr std::array kKeys = {
     Key{Qt::Key_F12, false, Command::OwnedReport}, // the analysis window, owned like F9's chart
     Key{Qt::Key_F, true, Command::CreateAdministrator},
     Key{Qt::Key_A, true, Command::ToggleTicks},
+    Key{Qt::Key_I, true, Command::Import},
 };
 
 } // namespace

@@ -14,6 +14,7 @@ namespace lumo::ui {
 enum class Command
 {
     Export,
+    Import,
     Print,
     Settings,
     ChangePassword,

@@ -17,6 +17,7 @@
 #include "ui/EntryListModel.h"
 #include "ui/EntryWindow.h"
 #include "ui/GbkString.h"
+#include "ui/ImportWindow.h"
 #include "ui/MainPanels.h"
 #include "ui/PrintPreviewWindow.h"
 #include "ui/Program.h"
@@ -89,8 +90,8 @@ void MainWindow::buildToolbar()
     m_toolbar = placed(new QToolBar(this), "工具条1", {3, 2, 950, 28});
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolbar->setIconSize({14, 14});
-    // Twelve buttons side by side: small icons, no padding and no handle keep them all in a window
-    // 960 pixels wide.
+    // Thirteen buttons side by side: small icons, no padding and no handle keep them all in a
+    // window narrower than it is designed, and on a screen 1024 pixels wide.
     m_toolbar->setMovable(false);
     m_toolbar->setStyleSheet("QToolBar { spacing: 0; } QToolButton { padding: 0; }");
     for (const ToolbarButton& b : toolbarButtons()) {
@@ -201,6 +202,7 @@ void MainWindow::run(Command command)
 {
     switch (command) {
     case Command::Export: exportList(); break;
+    case Command::Import: openImport(); break;
     case Command::Print: printList(); break;
     case Command::Settings: openSettings(); break;
     case Command::ChangePassword: openChangePassword(); break;
@@ -402,6 +404,14 @@ void MainWindow::openBackup()
     m_program.runner().runModal(w);
 }
 
+void MainWindow::openImport()
+{
+    ImportWindow* w = ImportWindow::prepare(m_program, this);
+    if (!w) return;
+    connect(w, &ImportWindow::imported, this, &MainWindow::entriesImported);
+    m_program.runner().runModal(w);
+}
+
 void MainWindow::openCreateAdministrator()
 {
     auto* w = new CreateAdministratorWindow(m_program, this);
@@ -424,6 +434,15 @@ void MainWindow::entryModified(const ledger::EntryRow& row)
 
 void MainWindow::entryGone()
 {
+    reload();
+}
+
+void MainWindow::entriesImported(const app::BillImport::Outcome& outcome)
+{
+    for (const std::string& name : outcome.newCategories)
+        m_query->addLookup(EntryWindow::Lookup::Category, fromGbk(name));
+    for (const std::string& name : outcome.newCounterparties)
+        m_query->addLookup(EntryWindow::Lookup::Counterparty, fromGbk(name));
     reload();
 }
 

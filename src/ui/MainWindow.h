@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BillImport.h"
 #include "ledger/ListState.h"
 #include "output/PrintGrid.h"
 #include "stats/ReportSelection.h"
@@ -66,6 +67,7 @@ public:
     // Lists the entries a click in the analysis window chose, as a query result headed "分析结果".
     void showReportSelection(const stats::ReportSelection& selection);
     void openBackup();
+    void openImport();
     void openCreateAdministrator();
     void toggleTicks();
     void clearList();
@@ -99,6 +101,7 @@ private:
     void entryModified(const ledger::EntryRow& row);
     // The entry of the selected row was deleted by another process: the list is filled again.
     void entryGone();
+    void entriesImported(const app::BillImport::Outcome& outcome);
     // Draws the statistics panel and the status bar from the state.
     void drawPanel();
     void drawStatus();

@@ -591,8 +591,9 @@ private slots:
         main->entryList()->setColumnWidth(6, 123);
         main->resize(width, height);
         settle();
-        // Below its smallest size the window keeps that size.
-        QVERIFY(main->minimumWidth() <= 960 && main->minimumHeight() <= 300);
+        // Below its smallest size the window keeps that size: narrower than it is designed, and
+        // still on a screen 1024 pixels wide.
+        QVERIFY(main->minimumWidth() <= 1000 && main->minimumHeight() <= 300);
         width = std::max(width, main->minimumWidth());
         height = std::max(height, main->minimumHeight());
         QCOMPARE(main->size(), QSize(width, height));
