@@ -250,6 +250,7 @@ void ImportWindow::showRows()
         m_table->setItem(r, 3, cell(dated ? fromGbk(ledger::entryDateText(e.date)) : QString()));
         m_table->setItem(r, 4, cell(e.income ? "收入" : "支出"));
         m_table->setItem(r, 5, cell(fromGbk(ledger::entryAmountText(e.amount))));
+        m_table->item(r, 5)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(r, 6, cell(fromUtf8(row.category)));
         m_table->setItem(r, 7, cell(fromUtf8(e.counterparty)));
         m_table->setItem(r, 8, cell(fromUtf8(row.verdict == Verdict::Skipped ? e.skipped : row.note)));

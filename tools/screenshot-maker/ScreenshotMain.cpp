@@ -1,4 +1,4 @@
-// lumo-screenshots OUTDIR: draws each of the program's nine windows into OUTDIR/<name>.png, on the
+// lumo-screenshots OUTDIR: draws each of the program's windows into OUTDIR/<name>.png, on the
 // offscreen platform, over a temporary data folder with a few people, lookups and sample entries.
 
 #include "data/DataFiles.h"
@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -51,7 +52,12 @@ public:
         ++messages;
         return buttons == data::MessageButtons::YesNo ? data::Answer::No : data::Answer::Ok;
     }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    // Only the import asks for a file: it is given the sample bill.
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override
+    {
+        if (bill.isEmpty()) return {};
+        return bill;
+    }
     std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
     {
         return {};
@@ -72,6 +78,7 @@ public:
     ui::Services services() { return {this, this, this, this}; }
 
     QPointer<QDialog> last;
+    QString bill;
     int messages = 0;
     bool ended = false;
 };
@@ -162,6 +169,26 @@ bool saveModal(QuietServices& world, const std::function<void()>& command, const
     return ok;
 }
 
+// A month's bill of a payment app as it exports it: a preamble, the header and a few payments, one
+// refunded and one the sample entries already hold.
+QString writeSampleBill(const QString& folder)
+{
+    const QString path = folder + "/bill.csv";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(
+        "微信支付账单明细\n起始时间：[2024-06-01 00:00:00] 终止时间：[2024-06-30 23:59:59]\n\n"
+        "----------------------微信支付账单明细列表--------------------\n"
+        "交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,交易单号,商户单号,备注\n"
+        "2024-06-02 12:05:11,商户消费,饭店,午饭,支出,¥42.00,零钱,支付成功,4200000601\t,/,/\n"
+        "2024-06-03 08:30:00,商户消费,早餐店,包子豆浆,支出,¥9.50,零钱,支付成功,4200000602\t,/,/\n"
+        "2024-06-05 19:40:27,商户消费,超市,日用品,支出,¥128.60,零钱,已全额退款,4200000603\t,/,/\n"
+        "2024-06-06 10:00:00,转账,李四,转账,收入,¥300.00,/,已存入零钱,4200000604\t,/,/\n"
+        "2024-06-08 09:12:45,零钱提现,/,提现,/,¥500.00,零钱,提现成功,4200000605\t,/,/\n"
+        "2024-06-10 21:03:33,商户消费,加油站,95号汽油,支出,\"¥1,200.00\",银行卡,支付成功,4200000606\t,/,/\n");
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -232,6 +259,12 @@ int main(int argc, char* argv[])
     ok = saveModal(
              world, [main] { main->printList(); }, folder, "print-preview") &&
          ok;
+
+    world.bill = writeSampleBill(run.path());
+    ok = saveModal(
+             world, [main] { main->openImport(); }, folder, "import") &&
+         ok;
+    world.bill.clear();
 
     main->openStatistics(false);
     settle();
