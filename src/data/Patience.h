@@ -100,14 +100,25 @@ public:
     {
         return patiently(m_store, [&] { return m_store.recordId(); });
     }
-    bool modifyRecordWithId(std::int32_t id, const std::vector<store::Value>& values)
+    bool addRecords(const std::vector<std::vector<store::Value>>& rows,
+                    std::vector<std::int32_t>* ids = nullptr)
     {
-        return patiently(m_store, [&] { return m_store.modifyRecordWithId(id, values); });
+        return patiently(m_store, [&] { return m_store.addRecords(rows, ids); });
+    }
+    bool modifyRecordWithId(std::int32_t id, const std::vector<store::Value>& values,
+                            const std::vector<store::Value>* expected = nullptr,
+                            std::vector<store::Value>* before = nullptr)
+    {
+        return patiently(m_store, [&] { return m_store.modifyRecordWithId(id, values, expected, before); });
     }
     bool deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone,
-                              std::vector<std::int32_t>* removed)
+                              std::vector<std::int32_t>* removed,
+                              const std::vector<std::vector<store::Value>>* expected = nullptr,
+                              std::vector<store::RemovedRecord>* removedRecords = nullptr)
     {
-        return patiently(m_store, [&] { return m_store.deleteRecordsWithIds(ids, gone, removed); });
+        return patiently(m_store, [&] {
+            return m_store.deleteRecordsWithIds(ids, gone, removed, expected, removedRecords);
+        });
     }
 
 private:

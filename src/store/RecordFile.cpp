@@ -125,6 +125,50 @@ int RecordFile::encodeValues(const std::vector<Value>& values, std::uint8_t* rec
     return 0;
 }
 
+int RecordFile::decodeValues(const std::uint8_t* record, std::vector<Value>* values)
+{
+    values->clear();
+    values->reserve(m_fields.size());
+    for (const FieldInfo& f : m_fields) {
+        int error = 0;
+        values->push_back(decodeField(f, record + f.offset, &error));
+        if (error != 0) return error;
+    }
+    return 0;
+}
+
+int RecordFile::holdsValues(const std::uint8_t* record, const std::vector<Value>& values, bool* same)
+{
+    *same = false;
+    const std::size_t n = std::min(m_fields.size(), values.size());
+    std::vector<std::uint8_t> stored;
+    for (std::size_t i = 0; i < n; ++i) {
+        const FieldInfo& f = m_fields[i];
+        const Value& v = values[i];
+        if (!v.isGiven()) continue;
+        if (!v.fits(f.type)) return 0;
+        int error = 0;
+        if (f.type == FieldType::Memo || f.type == FieldType::Bytes) {
+            // Memo texts and byte strings are kept whole: compared as read back.
+            const Value held = decodeField(f, record + f.offset, &error);
+            if (error != 0) return error;
+            if (held != v) return 0;
+            continue;
+        }
+        // The value written to a scratch copy of the field, as a write would store it.
+        stored.assign(static_cast<std::size_t>(f.size), 0);
+        if (const int rc = encodeField(f, v, stored.data()); rc != 0) return rc;
+        if (f.type == FieldType::Text) {
+            // What follows a text's end byte is left over from earlier texts and does not count.
+            if (decodeField(f, stored.data(), &error) != decodeField(f, record + f.offset, &error)) return 0;
+        } else if (std::memcmp(stored.data(), record + f.offset, stored.size()) != 0) {
+            return 0;
+        }
+    }
+    *same = true;
+    return 0;
+}
+
 RecordFile::Change::Change(RecordFile& file)
     : m_file(file), m_transaction(file.m_journalPath, file.m_data.raw(),
                                   file.m_memo ? &file.m_memo->file().raw() : nullptr, file.m_memoPath)

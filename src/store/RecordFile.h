@@ -55,6 +55,13 @@ public:
     // Stores the given values, one per field in field order, into a record held in memory; fields
     // without a value are left as they are.
     int encodeValues(const std::vector<Value>& values, std::uint8_t* record);
+    // Every field's value of a record held in memory, in field order.
+    int decodeValues(const std::uint8_t* record, std::vector<Value>* values);
+    // Whether a record held in memory holds the given values, one per field in field order, each
+    // compared as the field would store it: numbers and dates by their stored bytes, texts by their
+    // bytes as cut to the field's width. A value not given matches anything; a value of a type the
+    // field does not take matches nothing.
+    int holdsValues(const std::uint8_t* record, const std::vector<Value>& values, bool* same);
 
     // One atomic change of the file's data and memo files: while it lives, their reads and writes
     // go through a journaled transaction; without commit() nothing of it stays.

@@ -442,14 +442,16 @@ bool RecordStore::addRecord(const std::vector<Value>& values)
     return addRecords({values});
 }
 
-bool RecordStore::addRecords(const std::vector<std::vector<Value>>& rows)
+bool RecordStore::addRecords(const std::vector<std::vector<Value>>& rows, std::vector<std::int32_t>* ids)
 {
+    if (ids) ids->clear();
     return guarded(false, [&] {
         RecordFile* file = requireCurrent();
         if (!file) return false;
         for (const auto& values : rows)
             if (!checkValues(*file, values)) return false;
-        return change(*file, [&] {
+        std::int32_t firstId = 0;
+        const bool done = change(*file, [&] {
             std::uint8_t counts[8];
             if (file->m_data.readExact(kOffCount, counts, 8, err::CountReadFailed) != 0)
                 return err::CountReadFailed;
@@ -459,6 +461,7 @@ bool RecordStore::addRecords(const std::vector<std::vector<Value>>& rows)
             std::int32_t count = 0;
             if (file->readCount(&count) != 0) return err::CountReadFailed;
             std::int32_t nextId = std::max(1, get<std::int32_t>(counts + 4));
+            firstId = nextId;
             for (const auto& values : rows)
                 if (const int rc = append(*file, values, &count, &nextId); rc != 0) return rc;
             // Whatever lay past the records (a tail the count did not cover) goes.
@@ -470,6 +473,11 @@ bool RecordStore::addRecords(const std::vector<std::vector<Value>>& rows)
             file->m_lastAddedId = nextId - 1;
             return 0;
         });
+        // The records were appended with ids one after another.
+        if (done && ids)
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                ids->push_back(firstId + static_cast<std::int32_t>(i));
+        return done;
     });
 }
 
@@ -586,12 +594,15 @@ std::int64_t RecordStore::searchOrderedId(RecordFile& file, std::int32_t count, 
     return -1;
 }
 
-bool RecordStore::modifyRecordWithId(std::int32_t id, const std::vector<Value>& values)
+bool RecordStore::modifyRecordWithId(std::int32_t id, const std::vector<Value>& values,
+                                     const std::vector<Value>* expected, std::vector<Value>* before)
 {
+    if (before) before->clear();
     return guarded(false, [&] {
         RecordFile* file = requireCurrent();
         if (!file || !checkValues(*file, values)) return false;
-        return change(*file, [&] {
+        std::vector<Value> held;
+        const bool done = change(*file, [&] {
             int error = 0;
             const std::int64_t at = positionOfId(*file, id, file->m_current, &error);
             if (error != 0) return error;
@@ -599,9 +610,18 @@ bool RecordStore::modifyRecordWithId(std::int32_t id, const std::vector<Value>& 
             file->m_current = at;
             std::vector<std::uint8_t> record;
             if (const int rc = readCurrentRecord(*file, record); rc != 0) return rc;
+            if (expected) {
+                bool same = false;
+                if (const int rc = file->holdsValues(record.data(), *expected, &same); rc != 0) return rc;
+                if (!same) return err::NoCurrentRecord;
+            }
+            if (before)
+                if (const int rc = file->decodeValues(record.data(), &held); rc != 0) return rc;
             if (const int rc = file->encodeValues(values, record.data()); rc != 0) return rc;
             return file->m_data.write(file->recordOffset(at) + 4, record.data() + 4, record.size() - 4);
         });
+        if (done && before) *before = std::move(held);
+        return done;
     });
 }
 
@@ -631,24 +651,57 @@ bool RecordStore::readRecordWithId(std::int32_t id, const RecordVisitor& visitor
 }
 
 bool RecordStore::deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone,
-                                       std::vector<std::int32_t>* removed)
+                                       std::vector<std::int32_t>* removed,
+                                       const std::vector<std::vector<Value>>* expected,
+                                       std::vector<RemovedRecord>* removedRecords)
 {
     return guarded(false, [&] {
         RecordFile* file = requireCurrent();
         if (!file) return false;
+        if (expected && expected->size() != ids.size()) return fail(err::TypeMismatch);
         file->m_current = 0;
         std::vector<std::int32_t> missing, positions;
+        std::vector<RemovedRecord> records;
         const bool done = change(*file, [&] {
             std::int32_t count = 0;
             if (file->readCount(&count) != 0) return err::CountReadFailed;
-            std::vector<std::int32_t> wanted(ids.begin(), ids.end());
-            std::sort(wanted.begin(), wanted.end());
-            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-            std::vector<std::pair<std::int64_t, std::int32_t>> marks; // position, id
+            // The ids asked for, each once, in order, with the place of its first mention in ids.
+            std::vector<std::pair<std::int32_t, std::size_t>> order;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                order.emplace_back(ids[i], i);
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            order.erase(std::unique(order.begin(), order.end(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
+                        order.end());
+            std::vector<std::int32_t> wanted;
+            for (const auto& [id, place] : order)
+                wanted.push_back(id);
+            std::vector<std::pair<std::int64_t, std::size_t>> marks; // position, index in wanted
             std::vector<bool> seen(wanted.size(), false);
+            // A record found goes unless it no longer holds the values expected of it; what it
+            // holds is read now, before the purge frees its memo blocks.
+            const auto take = [&](std::int64_t at, std::size_t w, const std::uint8_t* record) {
+                if (expected) {
+                    bool same = false;
+                    if (const int rc = file->holdsValues(record, (*expected)[order[w].second], &same);
+                        rc != 0)
+                        return rc;
+                    if (!same) return 0;
+                }
+                if (removedRecords) {
+                    records.push_back({wanted[w], {}});
+                    if (const int rc = file->decodeValues(record, &records.back().values); rc != 0) return rc;
+                }
+                seen[w] = true;
+                marks.emplace_back(at, w);
+                return 0;
+            };
+            const bool readsRecords = expected || removedRecords;
             // A few ids are found by halving; all of them at once by reading every record when
             // halving misses one or there are many.
             bool searched = wanted.size() <= 64;
+            std::vector<std::pair<std::int64_t, std::size_t>> found;
             for (std::size_t i = 0; searched && i < wanted.size(); ++i) {
                 int error = 0;
                 const std::int64_t at = searchOrderedId(*file, count, wanted[i], &error);
@@ -656,37 +709,46 @@ bool RecordStore::deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std
                 if (at < 0)
                     searched = false;
                 else
-                    marks.emplace_back(at, wanted[i]);
+                    found.emplace_back(at, i);
             }
             if (searched) {
-                seen.assign(wanted.size(), true);
-                std::sort(marks.begin(), marks.end());
+                std::sort(found.begin(), found.end());
+                std::vector<std::uint8_t> record(readsRecords ? static_cast<std::size_t>(file->m_recordSize)
+                                                              : 0);
+                for (const auto& [at, w] : found) {
+                    if (readsRecords)
+                        if (const int rc = file->m_data.readExact(file->recordOffset(at), record.data(),
+                                                                  record.size(), err::RecordReadFailed);
+                            rc != 0)
+                            return rc;
+                    if (const int rc = take(at, w, record.data()); rc != 0) return rc;
+                }
             } else {
-                marks.clear();
-                if (const int rc =
-                        forEachBatch(*file, count,
-                                     [&](std::int64_t index, std::uint8_t* record) {
-                                         const std::int32_t id = get<std::int32_t>(record);
-                                         const auto it = std::lower_bound(wanted.begin(), wanted.end(), id);
-                                         if (id > 0 && it != wanted.end() && *it == id) {
-                                             marks.emplace_back(index, id);
-                                             seen[static_cast<std::size_t>(it - wanted.begin())] = true;
-                                         }
-                                         return true;
-                                     });
-                    rc != 0)
-                    return rc;
+                int failure = 0;
+                if (const int rc = forEachBatch(
+                        *file, count,
+                        [&](std::int64_t index, std::uint8_t* record) {
+                            const std::int32_t id = get<std::int32_t>(record);
+                            const auto it = std::lower_bound(wanted.begin(), wanted.end(), id);
+                            if (id <= 0 || it == wanted.end() || *it != id) return true;
+                            failure = take(index, static_cast<std::size_t>(it - wanted.begin()), record);
+                            return failure == 0;
+                        });
+                    rc != 0 || failure != 0)
+                    return rc != 0 ? rc : failure;
             }
             for (std::size_t i = 0; i < wanted.size(); ++i)
                 if (!seen[i]) missing.push_back(wanted[i]);
-            for (const auto& [at, id] : marks) {
-                if (const int rc = file->m_data.writeInt32(file->recordOffset(at), -id); rc != 0) return rc;
+            for (const auto& [at, w] : marks) {
+                if (const int rc = file->m_data.writeInt32(file->recordOffset(at), -wanted[w]); rc != 0)
+                    return rc;
                 positions.push_back(static_cast<std::int32_t>(at + 1));
             }
             return marks.empty() ? 0 : purge(*file);
         });
         if (gone) *gone = done ? std::move(missing) : std::vector<std::int32_t>{};
         if (removed) *removed = done ? std::move(positions) : std::vector<std::int32_t>{};
+        if (removedRecords) *removedRecords = done ? std::move(records) : std::vector<RemovedRecord>{};
         return done;
     });
 }

@@ -41,6 +41,14 @@ private:
     std::int64_t m_index;
 };
 
+// A record a delete by ids removed: its id and the values of all its fields.
+struct RemovedRecord
+{
+    std::int32_t id = 0;
+    std::vector<Value> values;
+    bool operator==(const RemovedRecord&) const = default;
+};
+
 // Returns false to end the scan early.
 using RecordVisitor = std::function<bool(const RecordView&)>;
 
@@ -82,8 +90,8 @@ public:
 
     bool addRecord(const std::vector<Value>& values);
     // Adds several records, one per row of values, as one change: all of them or none. The last
-    // one becomes the current record.
-    bool addRecords(const std::vector<std::vector<Value>>& rows);
+    // one becomes the current record. The ids the new records got go to *ids, in order.
+    bool addRecords(const std::vector<std::vector<Value>>& rows, std::vector<std::int32_t>* ids = nullptr);
     bool modifyRecord(const std::vector<Value>& values);
     bool deleteRecord();
     bool purgeDeleted();
@@ -95,7 +103,12 @@ public:
     // another process has moved it, in the whole file: from the look to the write one change, so
     // no other entry is ever written. NoCurrentRecord when no live record has the id (it was
     // deleted); the record modified becomes the current record.
-    bool modifyRecordWithId(std::int32_t id, const std::vector<Value>& values);
+    // With expected, the record is written only while it still holds those values (compared as
+    // RecordFile::holdsValues does); one that holds others is left alone, NoCurrentRecord as for a
+    // record that is gone. The values the record held before the write go to *before, every field.
+    bool modifyRecordWithId(std::int32_t id, const std::vector<Value>& values,
+                            const std::vector<Value>* expected = nullptr,
+                            std::vector<Value>* before = nullptr);
     // Hands the record with this id to the visitor, looked for at the current record first and
     // else in the whole file, all under one lock: what is read is that record, whatever another
     // process moved meanwhile. False (NoCurrentRecord) when no record has the id.
@@ -103,8 +116,14 @@ public:
     // Marks the live records with these ids deleted and purges, as one change. Ids no live record
     // has go to *gone; the 1-based positions the records had go to *removed, in order. The current
     // record becomes 0.
+    // With expected, one row of values for each id: a record that no longer holds its id's values
+    // (compared as RecordFile::holdsValues does) is left alone, and its id goes to *gone too. The
+    // records removed, with the values of every field, go to *removedRecords, in the order of
+    // *removed.
     bool deleteRecordsWithIds(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>* gone = nullptr,
-                              std::vector<std::int32_t>* removed = nullptr);
+                              std::vector<std::int32_t>* removed = nullptr,
+                              const std::vector<std::vector<Value>>* expected = nullptr,
+                              std::vector<RemovedRecord>* removedRecords = nullptr);
 
     Value readField(std::string_view name);
     Value readField(int number);
