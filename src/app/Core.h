@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/SignIn.h"
 #include "app/TickedDeletion.h"
+#include "app/UndoHistory.h"
 #include "backup/Backup.h"
 #include "data/Clock.h"
 #include "data/Prompter.h"
@@ -33,14 +34,16 @@ public:
     data::Prompter& prompter() { return m_prompter; }
     Session& session() { return m_session; }
     MainFiles& files() { return m_files; }
+    // The changes of the entry file made in this run, to undo and redo.
+    UndoHistory& history() { return m_history; }
     // Today's date and time, as a day count.
     double today() const { return m_clock.now(); }
 
     Accounts accounts() { return Accounts(m_store, m_runDir, m_prompter); }
     SignIn signIn() { return SignIn(m_store, m_runDir, m_prompter); }
     People people() { return People(m_store, m_runDir, m_prompter); }
-    EntryEditor entryEditor() { return EntryEditor(m_store, m_runDir, m_prompter); }
-    TickedDeletion tickedDeletion() { return TickedDeletion(m_store, m_prompter); }
+    EntryEditor entryEditor() { return EntryEditor(m_store, m_runDir, m_prompter, &m_history); }
+    TickedDeletion tickedDeletion() { return TickedDeletion(m_store, m_prompter, &m_history); }
     backup::Backup backup() { return backup::Backup(m_store, m_runDir, m_prompter); }
 
 private:
@@ -51,6 +54,7 @@ private:
     store::RecordStore m_store;
     Session m_session;
     MainFiles m_files;
+    UndoHistory m_history{m_store, m_prompter};
 };
 
 } // namespace lumo::app

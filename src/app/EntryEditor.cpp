@@ -228,11 +228,14 @@ std::optional<EntryEditor::AddResult> EntryEditor::add(const EntryForm& form)
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // Writing while another file is current would put the entry into that file.
     const data::UseFile entry(m_store, DataFile::Entry);
-    if (!entry || !m_patient.addRecord(entryValues(form))) {
+    std::vector<store::Value> values = entryValues(form);
+    if (!entry || !m_patient.addRecord(values)) {
         m_prompter.error("添加失败", "错误");
         return std::nullopt;
     }
-    result.row = rowOf(m_store.current()->lastAddedId());
+    const std::int32_t id = m_store.current()->lastAddedId();
+    if (m_history) m_history->recordAdded("添加 1 条记录", {id}, {std::move(values)});
+    result.row = rowOf(id);
     result.recordNumber = result.row.rowData;
     reportNotKept(result.added);
     return result;
@@ -260,6 +263,7 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
     result.added = storeLookups(trimmed(form.category), trimmed(form.counterparty));
     // The row's record number is where the entry is looked for first; the id decides.
     bool written = false;
+    std::vector<store::Value> before;
     const data::UseFile entry(m_store, DataFile::Entry);
     if (entry) {
         if (row.rowData >= 1 && row.rowData <= m_patient.recordCount()) m_patient.goTo(row.rowData);
@@ -267,7 +271,9 @@ EntryEditor::ModifyResult EntryEditor::modify(const EntryForm& form, const ledge
         // An amount left as the row shows it keeps the stored number: the text has two decimals,
         // the number may have more, and writing the text back would round the entry.
         if (amountKept) values[3] = store::Value();
-        written = m_patient.modifyRecordWithId(row.recordId, values);
+        written = m_patient.modifyRecordWithId(row.recordId, values, nullptr, &before);
+        if (written && m_history)
+            m_history->recordModified(row.recordId, std::move(before), std::move(values));
     }
     if (!written && m_store.lastError() == store::err::NoCurrentRecord) {
         m_prompter.error("该记录已被修改或删除，请刷新后重试", "错误");

@@ -2,6 +2,7 @@
 
 #include "app/EntryForm.h"
 #include "app/MainFiles.h"
+#include "app/UndoHistory.h"
 #include "data/DataFiles.h"
 #include "data/Patience.h"
 #include "data/Prompter.h"
@@ -19,12 +20,14 @@ namespace lumo::app {
 // The work of one add or modify window: while the window lives it keeps the category and
 // counterparty files open, so that a category or counterparty used for the first time is stored
 // and offered from then on. The checks, lookups and writes are here; the window only reads its
-// controls, calls these and writes the results back. Texts are GBK.
+// controls, calls these and writes the results back. Texts are GBK. An entry added or modified
+// goes to the history, when there is one, to be undone.
 class EntryEditor
 {
 public:
-    EntryEditor(store::RecordStore& store, std::string runDir, data::Prompter& prompter)
-        : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter)
+    EntryEditor(store::RecordStore& store, std::string runDir, data::Prompter& prompter,
+                UndoHistory* history = nullptr)
+        : m_store(store), m_runDir(std::move(runDir)), m_prompter(prompter), m_history(history)
     {
     }
     ~EntryEditor() { closeLookups(); }
@@ -127,6 +130,7 @@ private:
     data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     std::string m_runDir;
     data::Prompter& m_prompter;
+    UndoHistory* m_history;
     bool m_categoryOpen = false;
     bool m_counterpartyOpen = false;
     int m_categoryError = 0; // why the file could not be opened

@@ -24,10 +24,12 @@ TickedDeletion::Result TickedDeletion::run(ledger::ListState& state)
     for (const ledger::EntryRow& row : list.rows())
         if (row.checked) ids.push_back(row.recordId);
     std::vector<std::int32_t> gone, removed;
+    std::vector<store::RemovedRecord> records;
     int failure = 0;
     const data::UseFile entry(m_store, data::DataFile::Entry);
-    const bool done = entry && m_patient.deleteRecordsWithIds(ids, &gone, &removed);
+    const bool done = entry && m_patient.deleteRecordsWithIds(ids, &gone, &removed, nullptr, &records);
     if (!done) failure = m_store.lastError() != 0 ? m_store.lastError() : store::err::Unknown;
+    if (done && m_history) m_history->recordDeleted(std::move(records));
     // Without ids gone the ticked rows' entries are exactly the records removed.
     state.removeTicked(done && gone.empty());
     if (done) list.renumberAfterPurge(removed);

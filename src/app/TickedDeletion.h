@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/UndoHistory.h"
 #include "data/Patience.h"
 #include "data/Prompter.h"
 #include "ledger/ListState.h"
@@ -10,11 +11,13 @@ namespace lumo::app {
 // Deletes the entries whose rows are ticked in the entry list from the entry file, after one
 // question. The records are found by the ids their rows carry, marked and purged as one change;
 // afterwards the rows left in the list are renumbered to the positions their records moved up to.
-// An entry another process deleted first is said to be gone, and the list is filled again.
+// An entry another process deleted first is said to be gone, and the list is filled again. The
+// entries deleted go to the history, when there is one, to be undone.
 class TickedDeletion
 {
 public:
-    TickedDeletion(store::RecordStore& store, data::Prompter& prompter) : m_store(store), m_prompter(prompter)
+    TickedDeletion(store::RecordStore& store, data::Prompter& prompter, UndoHistory* history = nullptr)
+        : m_store(store), m_prompter(prompter), m_history(history)
     {
     }
 
@@ -33,6 +36,7 @@ private:
     store::RecordStore& m_store;
     data::PatientStore m_patient{m_store}; // what the windows and lumo-cli ask of it, tried patiently
     data::Prompter& m_prompter;
+    UndoHistory* m_history;
 };
 
 } // namespace lumo::app
