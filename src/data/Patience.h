@@ -76,10 +76,6 @@ public:
     {
         return patiently(m_store, [&] { return m_store.addRecord(values); });
     }
-    bool addRecords(const std::vector<std::vector<store::Value>>& rows)
-    {
-        return patiently(m_store, [&] { return m_store.addRecords(rows); });
-    }
     bool modifyRecord(const std::vector<store::Value>& values)
     {
         return patiently(m_store, [&] { return m_store.modifyRecord(values); });

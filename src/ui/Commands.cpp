@@ -22,7 +22,11 @@ constexpr std::array kToolbar = {
     ToolbarButton{"F11_退出", "退出程序", QStyle::SP_DialogCloseButton, Command::Quit},
 };
 
+// The undo and redo items name the step they would take when the menu is shown.
 constexpr std::array kContextMenu = {
+    MenuItem{"撤销", Command::Undo},
+    MenuItem{"重做", Command::Redo},
+    MenuItem{nullptr, Command::Add},
     MenuItem{"添加新记录                F5", Command::Add},
     MenuItem{"修改记录                   F6", Command::Modify},
     MenuItem{nullptr, Command::Add},
@@ -65,6 +69,8 @@ constexpr std::array kKeys = {
     Key{Qt::Key_F, true, Command::CreateAdministrator},
     Key{Qt::Key_A, true, Command::ToggleTicks},
     Key{Qt::Key_I, true, Command::Import},
+    Key{Qt::Key_Z, true, Command::Undo},
+    Key{Qt::Key_Y, true, Command::Redo},
 };
 
 } // namespace

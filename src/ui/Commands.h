@@ -34,6 +34,8 @@ enum class Command
     ClearList,
     ShowFromTray,
     HideToTray,
+    Undo,
+    Redo,
 };
 
 // A toolbar button: its caption (also its object name), its tip and its image.

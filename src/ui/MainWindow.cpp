@@ -164,11 +164,14 @@ void MainWindow::buildMenus()
             connect(a, &QAction::triggered, this, [this, c = item.command] { run(c); });
             if (menu == m_menu && item.command == Command::Modify) m_modifyAction = a;
             if (menu == m_menu && item.command == Command::DeleteTicked) m_deleteAction = a;
+            if (menu == m_menu && item.command == Command::Undo) m_undoAction = a;
+            if (menu == m_menu && item.command == Command::Redo) m_redoAction = a;
         }
     };
     m_menu = new QMenu("菜单", this);
     m_menu->setObjectName("菜单");
     fill(m_menu, contextMenuItems());
+    nameUndoItems();
     m_trayMenu = new QMenu("托盘", this);
     m_trayMenu->setObjectName("托盘");
     fill(m_trayMenu, trayMenuItems());
@@ -222,6 +225,8 @@ void MainWindow::run(Command command)
     case Command::ClearList: clearList(); break;
     case Command::ShowFromTray: showFromTray(); break;
     case Command::HideToTray: hideToTray(); break;
+    case Command::Undo: undo(); break;
+    case Command::Redo: redo(); break;
     }
 }
 
@@ -400,7 +405,11 @@ void MainWindow::openBackup()
     auto* w = new BackupWindow(m_program, this);
     // The list is filled again for the chosen period, and the status totals, which cover the whole
     // entry file, follow the restored file too.
-    connect(w, &BackupWindow::dataRestored, this, &MainWindow::reload);
+    // The entries restored are others than those the history's steps know.
+    connect(w, &BackupWindow::dataRestored, this, [this] {
+        m_program.core().history().clear();
+        reload();
+    });
     m_program.runner().runModal(w);
 }
 
@@ -474,6 +483,16 @@ void MainWindow::quit()
     close();
 }
 
+void MainWindow::undo()
+{
+    if (m_program.core().history().undo()) reload();
+}
+
+void MainWindow::redo()
+{
+    if (m_program.core().history().redo()) reload();
+}
+
 // ---- list and panels --------------------------------------------------------------------------
 
 bool MainWindow::hasSelection() const
@@ -512,7 +531,19 @@ void MainWindow::showContextMenu(const QPoint& globalPos)
     m_modifyAction->setEnabled(hasSelection());
     showSelected();
     m_deleteAction->setEnabled(m_state.list().anyChecked());
+    nameUndoItems();
     m_menu->popup(globalPos);
+}
+
+void MainWindow::nameUndoItems()
+{
+    const app::UndoHistory& history = m_program.core().history();
+    const auto name = [](QAction* item, const char* caption, const std::optional<std::string>& step) {
+        item->setEnabled(step.has_value());
+        item->setText(QString::fromUtf8(caption) + (step ? " " + fromUtf8(*step) : QString()));
+    };
+    name(m_undoAction, "撤销", history.undoName());
+    name(m_redoAction, "重做", history.redoName());
 }
 
 void MainWindow::layOut()

@@ -74,6 +74,10 @@ public:
     void showFromTray();
     void hideToTray();
     void quit();
+    // Takes back the newest change of the entries made in this run, or does again the one taken
+    // back last; the list and the status totals then show the file as it is.
+    void undo();
+    void redo();
 
     // Prepares and shows the context menu at a point of the list.
     void showContextMenu(const QPoint& globalPos);
@@ -106,6 +110,8 @@ private:
     void drawPanel();
     void drawStatus();
     bool hasSelection() const;
+    // The context menu's undo and redo items name the steps they would take.
+    void nameUndoItems();
 
     Program& m_program;
     ledger::ListState m_state;
@@ -121,6 +127,8 @@ private:
     QMenu* m_menu = nullptr;
     QAction* m_modifyAction = nullptr;
     QAction* m_deleteAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     ShortcutWatcher* m_watcher = nullptr;

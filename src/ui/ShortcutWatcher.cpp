@@ -45,6 +45,11 @@ bool ShortcutWatcher::eventFilter(QObject* watched, QEvent* event)
     if (!command) return false;
     // In a text box Ctrl+A selects the box's text, as everywhere else; the rows keep their ticks.
     if (*command == Command::ToggleTicks && inTextBox(receiver)) return false;
+    // Ctrl+Z and Ctrl+Y are a text box's own too; elsewhere they take back or redo changes of the
+    // entries only in the main window, never under a window opened from it.
+    if ((*command == Command::Undo || *command == Command::Redo) &&
+        (inTextBox(receiver) || receiver->window() != parent()))
+        return false;
     QTimer::singleShot(0, this, [this, c = *command] { m_run(c); });
     return false;
 }

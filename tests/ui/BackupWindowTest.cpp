@@ -174,6 +174,9 @@ private slots:
         click(w, "按钮_还原路径");
         QCOMPARE(text(w, "编辑框_还原"), backupFile);
 
+        // A change of this run, which the restored entries know nothing of.
+        h->program->core().history().recordAdded("添加 1 条记录", {3}, {{}});
+
         // Locked: the click does nothing.
         click(w, "按钮_还原");
         QVERIFY(h->prompter.messages.empty());
@@ -188,6 +191,7 @@ private slots:
         QCOMPARE(child<QLabel>(h->mainWindow(), "状态条1_2")->text(), QString("总计条数:2"));
         QCOMPARE(h->currentFile(), QString("记录库"));
         QCOMPARE(h->program->core().store().recordCount(), 2);
+        QVERIFY(!h->program->core().history().undoName());
         QVERIFY(exists(backupFile.toStdString()));
 
         // A file that is no backup is refused and the entry file stays open and whole.
