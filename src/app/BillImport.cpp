@@ -190,19 +190,16 @@ BillImport::Outcome BillImport::run(const std::vector<bills::PlannedRow>& plan, 
     }
     {
         const data::UseFile entry(m_store, DataFile::Entry);
-        if (!entry || !m_patient.addRecords(outcome.values)) {
+        if (!entry || !m_patient.addRecords(outcome.values, &outcome.ids)) {
             outcome.error = "导入失败: " + std::string(store::errorMessage(m_store.lastError()));
             outcome.values.clear();
+            outcome.ids.clear();
             outcome.added = 0;
             return outcome;
         }
-        // One change appends the records with consecutive ids.
-        const std::int32_t last = m_store.current()->lastAddedId();
-        const auto count = static_cast<std::int32_t>(outcome.values.size());
-        for (std::int32_t id = last - count + 1; id <= last; ++id)
-            outcome.ids.push_back(id);
     }
     outcome.written = true;
+    if (m_history) m_history->recordAdded(stepName(outcome.added), outcome.ids, outcome.values);
     keepNames(DataFile::Category, categories, &outcome.newCategories, &outcome.notKept);
     keepNames(DataFile::Counterparty, counterparties, &outcome.newCounterparties, &outcome.notKept);
     return outcome;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/UndoHistory.h"
 #include "bills/ImportPlan.h"
 #include "data/DataFiles.h"
 #include "data/Patience.h"
@@ -18,7 +19,11 @@ namespace lumo::app {
 class BillImport
 {
 public:
-    BillImport(store::RecordStore& store, std::string runDir) : m_store(store), m_runDir(std::move(runDir)) {}
+    // An import with a history becomes one step to undo ("导入 N 条记录").
+    BillImport(store::RecordStore& store, std::string runDir, UndoHistory* history = nullptr)
+        : m_store(store), m_runDir(std::move(runDir)), m_history(history)
+    {
+    }
 
     // The bill's transactions as the entry file can hold them: a counterparty longer than its field
     // is cut (at a whole character) as the file would cut it, so that the same transaction is
@@ -80,6 +85,7 @@ private:
     store::RecordStore& m_store;
     data::PatientStore m_patient{m_store};
     std::string m_runDir;
+    UndoHistory* m_history;
 };
 
 } // namespace lumo::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Accounts.h"
+#include "app/BillImport.h"
 #include "app/EntryEditor.h"
 #include "app/MainFiles.h"
 #include "app/People.h"
@@ -43,6 +44,7 @@ public:
     SignIn signIn() { return SignIn(m_store, m_runDir, m_prompter); }
     People people() { return People(m_store, m_runDir, m_prompter); }
     EntryEditor entryEditor() { return EntryEditor(m_store, m_runDir, m_prompter, &m_history); }
+    BillImport billImport() { return BillImport(m_store, m_runDir, &m_history); }
     TickedDeletion tickedDeletion() { return TickedDeletion(m_store, m_prompter, &m_history); }
     backup::Backup backup() { return backup::Backup(m_store, m_runDir, m_prompter); }
 

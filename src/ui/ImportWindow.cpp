@@ -62,7 +62,7 @@ QTableWidgetItem* cell(const QString& text)
 ImportWindow::ImportWindow(Program& program, const QString& fileName, bills::BillTable table,
                            bills::KnownEntries known, const std::vector<std::string>& people, QWidget* owner)
     : QDialog(owner), m_program(program),
-      m_import(std::make_unique<app::BillImport>(program.core().store(), program.core().runDir()))
+      m_import(std::make_unique<app::BillImport>(program.core().billImport()))
 {
     setObjectName("导入账单");
     setWindowTitle("导入账单");
@@ -157,7 +157,7 @@ ImportWindow* ImportWindow::prepare(Program& program, QWidget* owner)
     {
         BusyPointer busy;
         table = bills::readBillFile(file->toStdString(), &error);
-        if (table) known = app::BillImport(program.core().store(), program.core().runDir()).knownEntries();
+        if (table) known = program.core().billImport().knownEntries();
     }
     if (!table) {
         program.prompter().error(error, "错误");

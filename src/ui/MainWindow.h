@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include "app/BillImport.h"
 #include "ledger/ListState.h"
 #include "output/PrintGrid.h"
 #include "stats/ReportSelection.h"
 #include "ui/Commands.h"
 #include "ui/EntryWindow.h"
-
-#include <QPointer>
-#include <QWidget>
 
 class QAction;
 class QMenu;

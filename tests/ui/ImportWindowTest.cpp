@@ -111,6 +111,16 @@ private slots:
         QCOMPARE(entries[1][5], std::string("咖啡店"));
         QCOMPARE(entries[1][4], std::string("饮品"));
         QCOMPARE(child<QLabel>(main, "状态条1_2")->text(), QString("总计条数:2"));
+
+        // The import is one step to take back, and to do again.
+        QCOMPARE(h.program->core().history().undoName().value_or(""), std::string("导入 1 条记录"));
+        pressKey(main->entryList(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        QCOMPARE(readRecords(h.runDir(), data::DataFile::Entry).size(), std::size_t(1));
+        QCOMPARE(child<QLabel>(main, "状态条1_2")->text(), QString("总计条数:1"));
+        pressKey(main->entryList(), Qt::Key_Y, Qt::ControlModifier);
+        settle();
+        QCOMPARE(readRecords(h.runDir(), data::DataFile::Entry).size(), std::size_t(2));
     }
 
     void anotherLayoutWaitsForItsColumns()
