@@ -10,8 +10,8 @@
 //                            lookup files
 //   whole import             all of it as lumo-cli import does it, in this process: the bill read,
 //                            the entry file opened, the person checked, planned and added
-//   undo of the import       the imported ids deleted in one change (deleteRecordsWithIds), as
-//                            undoing an added batch does
+//   undo of the import       the import taken back as Ctrl+Z does it (UndoHistory::undo): its
+//                            entries, each checked to hold what was imported, deleted in one change
 //
 // The entry file holds realistic entries, a few of them with the transaction numbers an earlier
 // import left in their notes. The bill, in the first app's layout, holds half new rows, a quarter of
@@ -281,7 +281,8 @@ void measure(const Sizes& sizes, const std::string& runDir, const std::string& b
         test::RecordingPrompter prompter;
         const std::vector<std::string> people = app::People(store, runDir, prompter).namesOnce();
         check(std::find(people.begin(), people.end(), text::gbk(kPerson)) != people.end(), "no such person");
-        BillImport import(store, runDir);
+        app::UndoHistory history(store, prompter);
+        BillImport import(store, runDir, &history);
         const auto known = import.knownEntries();
         check(known.has_value(), "cannot read the entries known");
         const std::vector<bills::PlannedRow> plan = bills::planImport(
@@ -291,11 +292,10 @@ void measure(const Sizes& sizes, const std::string& runDir, const std::string& b
         check(outcome.written && outcome.added == expected.fresh,
               "the whole import did not add the new rows");
 
-        std::vector<std::int32_t> gone;
         const auto undoStart = Clock::now();
-        const bool undone = store.deleteRecordsWithIds(outcome.ids, &gone);
+        const bool undone = history.undo();
         samples[kSteps[5]].push_back(secondsSince(undoStart));
-        check(undone && gone.empty() && store.recordCount() == sizes.entries,
+        check(undone && prompter.messages.empty() && store.recordCount() == sizes.entries,
               "the undo did not take the import back");
     }
 }
