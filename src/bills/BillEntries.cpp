@@ -23,9 +23,9 @@ const std::array<std::vector<std::string_view>, kBillFields> kHeaderNames = {{
     {"交易单号"sv, "交易订单号"sv, "交易号"sv},
 }};
 
-// Statuses that mean no money moved, or that it went back.
-constexpr std::array<std::string_view, 5> kNotCompleted = {"退款"sv, "关闭"sv, "失败"sv, "撤销"sv,
-                                                           "未支付"sv};
+// Statuses that mean no money moved (yet), or that it went back.
+constexpr std::array<std::string_view, 7> kNotCompleted = {"退款"sv,   "关闭"sv, "失败"sv,  "撤销"sv,
+                                                           "未支付"sv, "等待"sv, "处理中"sv};
 
 void removeAll(std::string& text, std::string_view part)
 {

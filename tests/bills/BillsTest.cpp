@@ -151,6 +151,16 @@ TEST(BillsTest, OtherLayoutsAndBadRows)
     EXPECT_EQ(entries[2].skipped, "日期无法识别");
     EXPECT_EQ(entries[3].skipped, "金额无法识别");
     EXPECT_FALSE(findLayout(csvRows("名称,数量\n苹果,3\n")));
+
+    // Only completed payments are taken.
+    const BillTable statuses =
+        csvRows("交易时间,金额,交易状态\n2024-05-01,1,交易成功\n2024-05-01,1,等待付款\n"
+                "2024-05-01,1,提现处理中\n2024-05-01,1,已全额退款\n2024-05-01,1,支付成功\n");
+    std::vector<std::string> reasons;
+    for (const BillEntry& e : billEntries(statuses, *findLayout(statuses)))
+        reasons.push_back(e.skipped);
+    EXPECT_EQ(reasons, (std::vector<std::string>{"", "交易未完成或已退款", "交易未完成或已退款",
+                                                 "交易未完成或已退款", ""}));
 }
 
 // Planning an import: new rows get their category (the bill's, a rule's or "未分类") and a note
