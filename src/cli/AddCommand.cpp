@@ -21,8 +21,8 @@ int runAdd(const Command& self, const std::vector<std::string>& args)
     Arguments a;
     if (!a.parse(args, options, {})) return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     // The counterparty may stay empty, as in the window; every other box must be given.
     for (const std::string_view option : kEntryOptions)
         if (option != "--counterparty" && !a.has(option))
@@ -58,7 +58,7 @@ int runAdd(const Command& self, const std::vector<std::string>& args)
 const Command& addCommand()
 {
     static const Command command{"add",
-                                 "--data DIR --date YYYY-MM-DD --person P --type 支出|收入 --amount A "
+                                 "[--data DIR] --date YYYY-MM-DD --person P --type 支出|收入 --amount A "
                                  "--category C [--counterparty X] --note N",
                                  "add an entry; prints its record number and its row", &runAdd};
     return command;

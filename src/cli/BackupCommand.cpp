@@ -35,8 +35,8 @@ int runBackup(const Command& self, const std::vector<std::string>& args)
     Arguments a;
     if (!a.parse(args, {"--data", "--to", "--today"}, {"--yes"})) return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
 
     std::unique_ptr<data::Clock> clock = std::make_unique<data::SystemClock>();
     if (const auto todayText = a.value("--today")) {
@@ -69,7 +69,7 @@ int runBackup(const Command& self, const std::vector<std::string>& args)
 
 const Command& backupCommand()
 {
-    static const Command command{"backup", "--data DIR [--to FOLDER] [--today DATE] [--yes]",
+    static const Command command{"backup", "[--data DIR] [--to FOLDER] [--today DATE] [--yes]",
                                  "copy the entry file to a dated backup file and print its path", &runBackup};
     return command;
 }

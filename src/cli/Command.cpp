@@ -1,5 +1,8 @@
 #include "cli/Command.h"
 
+#include "cli/Arguments.h"
+#include "data/RunFolder.h"
+
 #include <iostream>
 
 namespace lumo::cli {
@@ -17,6 +20,17 @@ int failure(const Command& command, std::string_view message)
     std::cout.flush();
     std::cerr << "lumo-cli " << command.name << ": " << message << "\n";
     return kExitFailure;
+}
+
+std::optional<std::string> runFolder(const Command& command, const Arguments& arguments)
+{
+    if (std::optional<std::string> dir = arguments.value("--data")) return dir;
+    const data::RunFolder chosen = data::defaultRunFolder(data::programFolder());
+    if (!chosen.ok()) {
+        failure(command, chosen.error);
+        return std::nullopt;
+    }
+    return chosen.dir;
 }
 
 } // namespace lumo::cli

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lumo::cli {
+
+class Arguments;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1; // the command could not do its work
@@ -26,6 +29,10 @@ struct Command
 int usageError(const Command& command, std::string_view problem);
 // Writes "lumo-cli NAME: message" to stderr; returns kExitFailure.
 int failure(const Command& command, std::string_view message);
+// The run folder a command works on: its --data DIR as given, else the one the windows would use
+// (beside lumo-cli when it can write there or finds a data folder it can write, else the user's
+// own). Nothing, once the reason is on stderr, when no folder can be used.
+std::optional<std::string> runFolder(const Command& command, const Arguments& arguments);
 
 const Command& initCommand();
 const Command& dumpCommand();

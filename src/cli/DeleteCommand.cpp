@@ -22,8 +22,8 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
     if (!a.parse(args, {"--data"}, {"--id"})) return usageError(self, a.error());
     // With --id the numbers are the entries' record ids, which another user's deletes do not change.
     const bool byId = a.has("--id");
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     if (a.positionals().empty()) return usageError(self, "ROW-DATA is missing");
     std::set<std::int32_t> wanted;
     for (const std::string& text : a.positionals()) {
@@ -64,7 +64,7 @@ int runDelete(const Command& self, const std::vector<std::string>& args)
 
 const Command& deleteCommand()
 {
-    static const Command command{"delete", "--data DIR [--id] ROW-DATA|ID...",
+    static const Command command{"delete", "[--data DIR] [--id] ROW-DATA|ID...",
                                  "delete the entries of the rows with these row data (or record ids)",
                                  &runDelete};
     return command;

@@ -282,8 +282,8 @@ std::optional<int> listSelection(const Command& self, const std::vector<std::str
     options.insert(options.end(), kSelectionOptions.begin(), kSelectionOptions.end());
     if (!a.parse(args, options, {})) return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     const std::optional<std::string> file = a.value(fileOption);
     if (!file || file->empty()) return usageError(self, std::string(fileOption) + " FILE is missing");
     out.file = *file;

@@ -104,11 +104,12 @@ struct RowLimit
     std::string refusal;
 };
 
-// Reads "--data DIR", the command's file option (for example "--xls") and the options that choose
-// the list: "--view" and "--today" for a period view, or the query panel's conditions when "--from"
-// or "--to" is given. Lists what they choose into `out`. Nothing when it did; otherwise the exit
-// code the command ends with, the problem already reported. A list longer than `limit` is refused
-// as soon as the scan finds one row too many, before the rest of the file is read.
+// Reads "--data DIR" (or takes the run folder lumo-cli would choose), the command's file option
+// (for example "--xls") and the options that choose the list: "--view" and "--today" for a period
+// view, or the query panel's conditions when "--from" or "--to" is given. Lists what they choose into `out`.
+// Nothing when it did; otherwise the exit code the command ends with, the problem already reported. A list
+// longer than `limit` is refused as soon as the scan finds one row too many, before the rest of the file is
+// read.
 std::optional<int> listSelection(const Command& self, const std::vector<std::string>& args,
                                  std::string_view fileOption, SelectedList& out, const RowLimit& limit = {});
 

@@ -55,7 +55,7 @@ int runExport(const Command& self, const std::vector<std::string>& args)
 const Command& exportCommand()
 {
     static const Command command{
-        "export", "--data DIR --xls FILE|--xlsx FILE|--csv FILE [--view V] [--today DATE] [query options]",
+        "export", "[--data DIR] --xls FILE|--xlsx FILE|--csv FILE [--view V] [--today DATE] [query options]",
         "write the entry list of a view or query with its totals into a .xls, .xlsx or CSV file", &runExport};
     return command;
 }

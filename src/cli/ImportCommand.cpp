@@ -84,8 +84,8 @@ int runImport(const Command& self, const std::vector<std::string>& args)
     Arguments a;
     if (!a.parse(args, {"--data", "--person"}, {"--dry-run", "--json"})) return usageError(self, a.error());
     if (a.positionals().size() != 1) return usageError(self, "give one bill FILE");
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     const std::optional<std::string> person = a.value("--person");
     if (!person) return usageError(self, "--person P is missing");
     const std::optional<std::string> personGbk = text::utf8ToGbk(*person);
@@ -133,7 +133,7 @@ int runImport(const Command& self, const std::vector<std::string>& args)
 
 const Command& importCommand()
 {
-    static const Command command{"import", "--data DIR FILE --person P [--dry-run] [--json]",
+    static const Command command{"import", "[--data DIR] FILE --person P [--dry-run] [--json]",
                                  "import a payment app's bill (CSV or .xlsx); duplicates are left out",
                                  &runImport};
     return command;

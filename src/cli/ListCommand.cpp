@@ -37,8 +37,8 @@ int runList(const Command& self, const std::vector<std::string>& args)
     if (!a.parse(args, {"--data", "--view", "--today", "--sort"}, {"--asc", "--desc", "--json"}))
         return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
 
     ViewOptions view;
     if (const auto problem = readViewOptions(a, view)) return usageError(self, *problem);
@@ -77,7 +77,7 @@ int runList(const Command& self, const std::vector<std::string>& args)
 const Command& listCommand()
 {
     static const Command command{
-        "list", "--data DIR [--view V] [--today DATE] [--sort C [--asc|--desc]] [--json]",
+        "list", "[--data DIR] [--view V] [--today DATE] [--sort C [--asc|--desc]] [--json]",
         "print the entry list of a period with its totals and the status bar texts", &runList};
     return command;
 }

@@ -26,8 +26,8 @@ int runModify(const Command& self, const std::vector<std::string>& args)
     if (!a.parse(args, options, {"--id"})) return usageError(self, a.error());
     // With --id the number is the entry's record id, which another user's deletes do not change.
     const bool byId = a.has("--id");
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     const std::vector<std::string>& p = a.positionals();
     if (p.empty()) return usageError(self, "ROW-DATA is missing");
     if (p.size() > 1) return usageError(self, "unexpected argument " + p[1]);
@@ -81,7 +81,7 @@ const Command& modifyCommand()
 {
     static const Command command{
         "modify",
-        "--data DIR [--id] ROW-DATA|ID [--date D] [--person P] [--type T] [--amount A] "
+        "[--data DIR] [--id] ROW-DATA|ID [--date D] [--person P] [--type T] [--amount A] "
         "[--category C] [--counterparty X] [--note N]",
         "change an entry; an option left out keeps its value", &runModify};
     return command;

@@ -19,8 +19,8 @@ int runPeople(const Command& self, const std::vector<std::string>& args)
 {
     Arguments a;
     if (!a.parse(args, {"--data", "--gender"}, {})) return usageError(self, a.error());
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     const std::vector<std::string>& p = a.positionals();
     if (p.empty()) return usageError(self, "the action (list, add or delete) is missing");
     const std::string& action = p[0];
@@ -76,7 +76,7 @@ int runPeople(const Command& self, const std::vector<std::string>& args)
 
 const Command& peopleCommand()
 {
-    static const Command command{"people", "--data DIR list|add NAME [--gender G]|delete NAME",
+    static const Command command{"people", "[--data DIR] list|add NAME [--gender G]|delete NAME",
                                  "list, add or delete the people of the party file", &runPeople};
     return command;
 }

@@ -53,7 +53,7 @@ int runPrint(const Command& self, const std::vector<std::string>& args)
 const Command& printCommand()
 {
     static const Command command{
-        "print", "--data DIR --pdf FILE [--view V] [--today DATE] [query options]",
+        "print", "[--data DIR] --pdf FILE [--view V] [--today DATE] [query options]",
         "print the entry list of a view or query as the detail table into a PDF file", &runPrint};
     return command;
 }

@@ -23,8 +23,8 @@ int runQueryCommand(const Command& self, const std::vector<std::string>& args)
                  {"--json"}))
         return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
 
     stats::QueryConditions conditions;
     if (const auto problem = readQueryConditions(a, conditions)) return usageError(self, *problem);
@@ -50,7 +50,7 @@ int runQueryCommand(const Command& self, const std::vector<std::string>& args)
 const Command& queryCommand()
 {
     static const Command command{"query",
-                                 "--data DIR --from YYYY-MM-DD --to YYYY-MM-DD [--person P] [--type T] "
+                                 "[--data DIR] --from YYYY-MM-DD --to YYYY-MM-DD [--person P] [--type T] "
                                  "[--category C] [--counterparty X] [--json]",
                                  "print the entries a query finds with their totals", &runQueryCommand};
     return command;

@@ -230,8 +230,8 @@ int runReportCommand(const Command& self, const std::vector<std::string>& args)
             {"--json"}))
         return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     const std::optional<std::string> by = a.value("--by");
     if (!by) return usageError(self, "--by category|counterparty|person|month is missing");
     const ViewChoice* view = nullptr;
@@ -284,7 +284,7 @@ const Command& reportCommand()
 {
     static const Command command{
         "report",
-        "--data DIR --from YYYY-MM-DD --to YYYY-MM-DD|--period P [--today YYYY-MM-DD] [--person P] "
+        "[--data DIR] --from YYYY-MM-DD --to YYYY-MM-DD|--period P [--today YYYY-MM-DD] [--person P] "
         "--by category|counterparty|person|month [--category C] [--json] [--xlsx FILE]",
         "print the analysis of a period by category, counterparty, person or month", &runReportCommand};
     return command;

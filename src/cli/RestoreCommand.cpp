@@ -20,8 +20,8 @@ int runRestore(const Command& self, const std::vector<std::string>& args)
 {
     Arguments a;
     if (!a.parse(args, {"--data"}, {})) return usageError(self, a.error());
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     if (a.positionals().size() != 1)
         return usageError(self, a.positionals().empty() ? "FILE is missing"
                                                         : "unexpected argument " + a.positionals()[1]);
@@ -40,7 +40,7 @@ int runRestore(const Command& self, const std::vector<std::string>& args)
 
 const Command& restoreCommand()
 {
-    static const Command command{"restore", "--data DIR FILE",
+    static const Command command{"restore", "[--data DIR] FILE",
                                  "replace the entry file with a backup file after checking it", &runRestore};
     return command;
 }

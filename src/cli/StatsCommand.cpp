@@ -84,8 +84,8 @@ int runStats(const Command& self, const std::vector<std::string>& args)
     Arguments a;
     if (!a.parse(args, {"--data", "--year", "--person"}, {"--json"})) return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
     const std::optional<std::string> yearText = a.value("--year");
     if (!yearText) return usageError(self, "--year Y is missing");
     const std::optional<int> year = parseYear(*yearText);
@@ -115,7 +115,7 @@ int runStats(const Command& self, const std::vector<std::string>& args)
 const Command& statsCommand()
 {
     static const Command command{
-        "stats", "--data DIR --year Y [--person P] [--json]",
+        "stats", "[--data DIR] --year Y [--person P] [--json]",
         "print the monthly income, expense and balance of a year (of everyone or of one "
         "person) and the value axis",
         &runStats};

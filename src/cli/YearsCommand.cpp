@@ -20,8 +20,8 @@ int runYears(const Command& self, const std::vector<std::string>& args)
     Arguments a;
     if (!a.parse(args, {"--data"}, {})) return usageError(self, a.error());
     if (!a.positionals().empty()) return usageError(self, "unexpected argument " + a.positionals()[0]);
-    const std::optional<std::string> dir = a.value("--data");
-    if (!dir) return usageError(self, "--data DIR is missing");
+    const std::optional<std::string> dir = runFolder(self, a);
+    if (!dir) return kExitFailure;
 
     store::RecordStore store;
     if (const auto problem = openEntryFile(store, *dir)) return failure(self, *problem);
@@ -38,8 +38,9 @@ int runYears(const Command& self, const std::vector<std::string>& args)
 
 const Command& yearsCommand()
 {
-    static const Command command{
-        "years", "--data DIR", "print the years of the entry file in the order they first occur", &runYears};
+    static const Command command{"years", "[--data DIR]",
+                                 "print the years of the entry file in the order they first occur",
+                                 &runYears};
     return command;
 }
 

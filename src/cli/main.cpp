@@ -26,7 +26,7 @@ void printUsage(std::ostream& out)
 {
     // Short usage lines get their summary beside them, long ones on the next line.
     constexpr std::size_t kColumn = 40;
-    out << "usage: lumo-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
+    out << "usage: lumo-cli COMMAND [ARGUMENTS]\n       lumo-cli --help | --version\n\ncommands:\n";
     for (const Command* c : commands()) {
         const std::string head = std::string(c->name) + " " + std::string(c->arguments);
         if (head.size() < kColumn)
@@ -34,6 +34,8 @@ void printUsage(std::ostream& out)
         else
             out << "  " << head << "\n  " << std::string(kColumn, ' ') << c->summary << '\n';
     }
+    out << "\nWithout --data DIR a command works on the data folder beside lumo-cli when it can write\n"
+           "there, else on the user's own (~/.local/share/lumo/data, or $XDG_DATA_HOME/lumo/data).\n";
 }
 
 } // namespace
@@ -50,6 +52,10 @@ int main(int argc, char** argv)
     }
     if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         printUsage(std::cout);
+        return lumo::cli::kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::cout << "lumo-cli " << LUMO_VERSION << '\n';
         return lumo::cli::kExitOk;
     }
     // A file put right on opening is said so, on stderr, so that scripts see it too.

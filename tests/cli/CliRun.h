@@ -33,11 +33,16 @@ inline std::string shellQuoted(const std::string& arg)
 #endif
 }
 
-// Runs lumo-cli with the arguments and collects its exit code and output.
-inline CliRun runCli(const std::vector<std::string>& args)
+// Runs a program with the arguments, after the words of `prefix` (such as "env" and its
+// settings), and collects its exit code and output.
+inline CliRun runProgram(const std::vector<std::string>& prefix, const std::string& program,
+                         const std::vector<std::string>& args)
 {
     TempDir io;
-    std::string command = shellQuoted(LUMO_CLI);
+    std::string command;
+    for (const std::string& word : prefix)
+        command += shellQuoted(word) + " ";
+    command += shellQuoted(program);
     for (const std::string& a : args)
         command += " " + shellQuoted(a);
     command += " >" + shellQuoted(io.file("out")) + " 2>" + shellQuoted(io.file("err"));
@@ -52,6 +57,12 @@ inline CliRun runCli(const std::vector<std::string>& args)
     run.out = text(readBytes(io.file("out")));
     run.err = text(readBytes(io.file("err")));
     return run;
+}
+
+// Runs lumo-cli with the arguments and collects its exit code and output.
+inline CliRun runCli(const std::vector<std::string>& args)
+{
+    return runProgram({}, LUMO_CLI, args);
 }
 
 // The lines of a command's output, without their line breaks.

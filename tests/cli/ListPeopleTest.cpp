@@ -203,8 +203,6 @@ TEST_F(CliListFixture, BadValuesAreUsageErrors)
         EXPECT_EQ(run.out, "") << args[0] << " " << args.back();
         EXPECT_NE(run.err.find("usage: lumo-cli list"), std::string::npos) << run.err;
     }
-    const CliRun noData = runCli({"list"});
-    EXPECT_EQ(noData.code, 2);
     // A leap day is a real date.
     EXPECT_EQ(list({"--today", "2024-02-29"}).code, 0);
 }
@@ -318,7 +316,6 @@ TEST_F(CliPeople, WrongCommandLinesAreUsageErrors)
         EXPECT_EQ(run.out, "") << shown;
         EXPECT_NE(run.err.find("usage: lumo-cli people"), std::string::npos) << shown << "\n" << run.err;
     }
-    EXPECT_EQ(runCli({"people", "list"}).code, 2); // no --data
     EXPECT_EQ(listed(), std::vector<std::string>{});
 }
 
