@@ -37,6 +37,8 @@ constexpr std::array kContextMenu = {
     MenuItem{nullptr, Command::Add},
     MenuItem{"修改登录密码             F4", Command::ChangePassword},
     MenuItem{"系统设置                   F3", Command::Settings},
+    MenuItem{nullptr, Command::Add},
+    MenuItem{"关于", Command::About},
 };
 
 constexpr std::array kTrayMenu = {

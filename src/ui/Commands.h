@@ -36,6 +36,7 @@ enum class Command
     HideToTray,
     Undo,
     Redo,
+    About,
 };
 
 // A toolbar button: its caption (also its object name), its tip and its image.

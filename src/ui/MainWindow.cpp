@@ -2,6 +2,7 @@
 
 #include "app/MainFiles.h"
 #include "app/TickedDeletion.h"
+#include "data/DataFiles.h"
 #include "ledger/StatusTotals.h"
 #include "output/DetailTable.h"
 #include "output/ListExport.h"
@@ -9,6 +10,7 @@
 #include "stats/PeriodView.h"
 #include "stats/Query.h"
 #include "stats/ReportSelection.h"
+#include "store/PlatformFile.h"
 #include "ui/BackupWindow.h"
 #include "ui/BusyPointer.h"
 #include "ui/ChangePasswordWindow.h"
@@ -54,6 +56,12 @@ constexpr int kStatusHeight = 20;
 constexpr int kDetailMinimumWidth = 300;
 // The smallest list: its header and about four rows.
 constexpr int kListMinimumHeight = 100;
+
+// The data folder of the run as the person reads it: absolute, with the system's separators.
+std::string dataFolderShown(const std::string& runDir)
+{
+    return store::fullPath(data::dataFolder(runDir));
+}
 
 } // namespace
 
@@ -146,6 +154,7 @@ void MainWindow::buildStatusBar()
     }
     auto* credit = new QLabel("Lumo 个人理财系统", m_status);
     credit->setObjectName("状态条1_6");
+    credit->setToolTip(QString::fromStdString("数据文件夹: " + dataFolderShown(m_program.core().runDir())));
     // The credit takes what is left and gives way first: the five panels keep their widths.
     credit->setSizePolicy(QSizePolicy::Ignored, credit->sizePolicy().verticalPolicy());
     m_status->addWidget(credit, 1);
@@ -227,6 +236,7 @@ void MainWindow::run(Command command)
     case Command::HideToTray: hideToTray(); break;
     case Command::Undo: undo(); break;
     case Command::Redo: redo(); break;
+    case Command::About: showAbout(); break;
     }
 }
 
@@ -524,6 +534,13 @@ void MainWindow::followSelection()
         }
     }
     showSelected();
+}
+
+void MainWindow::showAbout()
+{
+    m_program.prompter().inform(std::string("Lumo 个人理财系统 ") + LUMO_VERSION +
+                                    "\n数据文件夹: " + dataFolderShown(m_program.core().runDir()),
+                                "关于");
 }
 
 void MainWindow::showContextMenu(const QPoint& globalPos)

@@ -78,6 +78,8 @@ public:
     // back last; the list and the status totals then show the file as it is.
     void undo();
     void redo();
+    // Names the program, its version and the data folder in use.
+    void showAbout();
 
     // Prepares and shows the context menu at a point of the list.
     void showContextMenu(const QPoint& globalPos);

@@ -650,6 +650,27 @@ private slots:
         QVERIFY(h->ending.codes.empty());
     }
 
+    void aboutAndTheCreditNameTheDataFolder()
+    {
+        ui::MainWindow* main = h->startSignedIn();
+        QVERIFY(main);
+        const std::string folder = h->runDir() + "/data";
+        auto* credit = child<QLabel>(main, "状态条1_6");
+        QVERIFY(credit);
+        QCOMPARE(credit->toolTip(), QString::fromStdString("数据文件夹: " + folder));
+
+        // The context menu ends with 关于, after a separator.
+        const QList<QAction*> actions = main->contextMenu()->actions();
+        QVERIFY(actions.size() >= 2);
+        QCOMPARE(actions.back()->text(), QString("关于"));
+        QVERIFY(actions[actions.size() - 2]->isSeparator());
+        QCOMPARE(trigger(actions.back()), QString());
+        QCOMPARE(h->prompter.take(),
+                 (Message{std::string("Lumo 个人理财系统 ") + LUMO_VERSION + "\n数据文件夹: " + folder,
+                          "关于", data::MessageIcon::Information}));
+        QVERIFY(h->prompter.messages.empty());
+    }
+
     void entryListModelKeepsTheModelRules()
     {
         ui::MainWindow* main = h->startSignedIn();
