@@ -1,5 +1,7 @@
 #include "data/RunFolder.h"
 
+#include "store/ErrorCode.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -69,8 +71,10 @@ RunFolder prepared(const fs::path& dir, const RunFolderProbe& probe)
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !isFolder(dir))
-        return {{}, "cannot create the folder " + toUtf8(dir) + (ec ? ": " + ec.message() : std::string())};
-    if (!usable(dir, probe)) return {{}, "cannot write to the folder " + toUtf8(dir)};
+        return {{},
+                "无法创建文件夹 “" + toUtf8(dir) + "”" +
+                    (ec ? ": " + store::systemErrorMessage(ec.value()) : std::string())};
+    if (!usable(dir, probe)) return {{}, "无法写入文件夹 “" + toUtf8(dir) + "”"};
     return {toUtf8(dir), {}};
 }
 
@@ -151,19 +155,18 @@ std::optional<std::string> userRunFolder(const RunFolderProbe& probe)
 
 RunFolder defaultRunFolder(const std::string& programDir, const RunFolderProbe& probe)
 {
-    std::string beside = "the program's folder is unknown";
+    std::string beside = "程序所在的文件夹不明";
     if (!programDir.empty()) {
         const fs::path dir = absoluteFolder(toPath(programDir));
         if (usable(dir, probe)) return {toUtf8(dir), {}};
-        beside = toUtf8(dir) + " cannot be written";
+        beside = "程序所在的文件夹 “" + toUtf8(dir) + "” 不能写入";
     }
     const std::optional<std::string> user = userRunFolder(probe);
     if (!user) {
 #ifdef _WIN32
-        return {{}, "no folder for the data: " + beside + ", and LOCALAPPDATA names no folder"};
+        return {{}, "没有可用的数据文件夹: " + beside + ", 而且 LOCALAPPDATA 没有指定文件夹"};
 #else
-        return {{},
-                "no folder for the data: " + beside + ", and neither XDG_DATA_HOME nor HOME names a folder"};
+        return {{}, "没有可用的数据文件夹: " + beside + ", 而且 XDG_DATA_HOME 和 HOME 都没有指定文件夹"};
 #endif
     }
     return prepared(toPath(*user), probe);
@@ -171,7 +174,7 @@ RunFolder defaultRunFolder(const std::string& programDir, const RunFolderProbe& 
 
 RunFolder namedRunFolder(const std::string& dir, const RunFolderProbe& probe)
 {
-    if (dir.empty()) return {{}, "no folder was named for the data"};
+    if (dir.empty()) return {{}, "没有指定数据文件夹"};
     return prepared(absoluteFolder(toPath(dir)), probe);
 }
 

@@ -103,8 +103,9 @@ TEST(CliDataFolder, InTheUsersFolderWhenInstalledReadOnly)
         << underHome.err;
     const CliRun none = cli.run({"years"}, "", "");
     EXPECT_EQ(none.code, 1);
-    EXPECT_NE(none.err.find("lumo-cli years: no folder for the data: " + cli.bin() + " cannot be written"),
-              std::string::npos)
+    EXPECT_NE(
+        none.err.find("lumo-cli years: 没有可用的数据文件夹: 程序所在的文件夹 “" + cli.bin() + "” 不能写入"),
+        std::string::npos)
         << none.err;
 }
 

@@ -64,7 +64,7 @@ TEST(RunFolder, BesideTheProgramWhenItCanWriteThereElseInTheUsersFolder)
         const char* expected; // relative to the root, or the reason when no folder can be used
         bool userReadOnly = false;
     };
-    const char* const kNoHome = "cannot be written, and neither XDG_DATA_HOME nor HOME names a folder";
+    const char* const kNoHome = "” 不能写入, 而且 XDG_DATA_HOME 和 HOME 都没有指定文件夹";
     const std::vector<Case> cases = {
         {"a build or portable copy",
          true,
@@ -117,7 +117,7 @@ TEST(RunFolder, BesideTheProgramWhenItCanWriteThereElseInTheUsersFolder)
          false,
          DataBeside::None,
          {{"HOME", "@/home"}},
-         "cannot write to the folder ",
+         "无法写入文件夹 ",
          true},
     };
     for (const Case& c : cases) {
@@ -183,9 +183,8 @@ TEST(RunFolder, ANamedFolderIsMadeAbsoluteAndCreatedOrRefusedWithAReason)
         const char* error;
     };
     for (const Case& c :
-         {Case{world.path("locked"), "cannot write to the folder "},
-          Case{world.path("file/run"), "cannot create the folder "},
-          Case{world.path("file"), "cannot create the folder "}, Case{"", "no folder was named"}}) {
+         {Case{world.path("locked"), "无法写入文件夹 "}, Case{world.path("file/run"), "无法创建文件夹 "},
+          Case{world.path("file"), "无法创建文件夹 "}, Case{"", "没有指定数据文件夹"}}) {
         const RunFolder named = namedRunFolder(c.dir, world.probe());
         EXPECT_FALSE(named.ok()) << c.dir;
         EXPECT_NE(named.error.find(c.error), std::string::npos) << c.dir << ": " << named.error;
