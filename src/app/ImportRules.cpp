@@ -2,6 +2,7 @@
 
 #include "data/DataFiles.h"
 #include "store/ErrorCode.h"
+#include "store/PlatformFile.h"
 #include "store/TemporaryFile.h"
 
 #include <cerrno>
@@ -34,7 +35,7 @@ std::string importRulesPath(const std::string& runDir)
 std::vector<bills::CategoryRule> loadImportRules(const std::string& runDir)
 {
     std::vector<bills::CategoryRule> rules;
-    std::ifstream in(importRulesPath(runDir), std::ios::binary);
+    std::ifstream in(store::nativePath(importRulesPath(runDir)), std::ios::binary);
     std::string line;
     while (rules.size() < kMostRules && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -59,7 +60,7 @@ bool saveImportRules(const std::string& runDir, const std::vector<bills::Categor
         reason = store::errorMessage(code);
     } else {
         errno = 0;
-        std::FILE* file = std::fopen(temporary.path().c_str(), "wb");
+        std::FILE* file = store::openStream(store::nativePath(temporary.path()), "wb");
         bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
         if (file && std::fclose(file) != 0) written = false;
         if (!written)

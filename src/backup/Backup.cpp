@@ -8,7 +8,9 @@
 #include "store/TemporaryFile.h"
 #include "text/GbkCodec.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace lumo::backup {
@@ -47,9 +49,15 @@ std::string copyToTemporary(const fs::path& from, const fs::path& target, store:
 {
     store::TemporaryFile::removeStale(utf8(target));
     if (const int rc = temporary.create(utf8(target)); rc != 0) return storeErrorText(rc);
-    std::error_code ec;
-    fs::copy_file(from, fsPath(temporary.path()), fs::copy_options::overwrite_existing, ec);
-    return ec ? systemErrorText(ec) : std::string();
+    // Streams rather than fs::copy_file, which MinGW's library refuses over an existing file.
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return systemErrorText(std::error_code(errno != 0 ? errno : ENOENT, std::generic_category()));
+    std::ofstream out(fsPath(temporary.path()), std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    out.flush();
+    if (!out || in.bad())
+        return systemErrorText(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+    return {};
 }
 
 bool sameFile(const fs::path& a, const fs::path& b)

@@ -1,6 +1,7 @@
 #include "bills/BillFile.h"
 
 #include "bills/XlsxTable.h"
+#include "store/PlatformFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,7 +36,8 @@ std::optional<std::string> billFileBytes(const std::string& path, std::string* e
         fail(error, std::string("无法读取文件: ") + std::strerror(errno));
         return std::nullopt;
     };
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        store::openStream(store::nativePath(path), "rb"), &std::fclose);
     if (!file) return unreadable();
     std::string bytes;
     char buffer[1 << 16];

@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "store/OpenRepair.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ int main(int argc, char** argv)
     // Everything is written through the C++ streams: unsynced with C's, they buffer a long listing
     // instead of handing every piece to stdio.
     std::ios::sync_with_stdio(false);
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    lumo::cli::useUtf8Output();
+    const std::vector<std::string> args = lumo::cli::commandLineArguments(argc, argv);
     if (args.empty()) {
         printUsage(std::cerr);
         return lumo::cli::kExitUsage;

@@ -3,6 +3,7 @@
 #include "ledger/AmountText.h"
 #include "output/XlsxBook.h"
 #include "store/ErrorCode.h"
+#include "store/PlatformFile.h"
 #include "text/GbkCodec.h"
 
 #include <algorithm>
@@ -65,9 +66,10 @@ bool writeWhole(const std::filesystem::path& path, const std::string& bytes, std
 {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     const std::filesystem::path temporary =
-        folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()));
-    const std::string name = path.string();
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        folder /
+        store::nativePath("." + store::utf8Path(path.filename()) + ".tmp-" + std::to_string(::getpid()));
+    const std::string name = store::utf8Path(path);
+    std::FILE* file = store::openStream(temporary, "wb");
     if (!file) {
         error = "无法创建文件 “" + name + "”: " + store::systemErrorMessage(errno);
         return false;
@@ -94,7 +96,7 @@ bool writeWhole(const std::filesystem::path& path, const std::string& bytes, std
 
 ExportFormat exportFormatOf(const std::filesystem::path& path)
 {
-    std::string extension = path.extension().string();
+    std::string extension = store::utf8Path(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".xlsx") return ExportFormat::Xlsx;

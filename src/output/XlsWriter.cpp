@@ -2,6 +2,7 @@
 
 #include "output/CompoundFile.h"
 #include "store/ErrorCode.h"
+#include "store/PlatformFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -294,12 +295,12 @@ bool XlsWriter::save(const std::filesystem::path& path)
 {
     m_errorText.clear();
     const std::string bytes = fileBytes();
-    const std::string name = path.string();
+    const std::string name = store::utf8Path(path);
     auto fail = [&](const char* what, int error) {
         m_errorText = std::string(what) + " “" + name + "”: " + store::systemErrorMessage(error);
         return false;
     };
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = store::openStream(path, "wb");
     if (!file) return fail("无法创建文件", errno);
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

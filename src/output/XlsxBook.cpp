@@ -1,6 +1,7 @@
 #include "output/XlsxBook.h"
 
 #include "store/ErrorCode.h"
+#include "store/PlatformFile.h"
 
 #include <xlsxwriter.h>
 
@@ -44,7 +45,7 @@ std::string utf8Prefix(std::string_view text, std::size_t characters)
 
 struct XlsxBook::Book
 {
-    std::string temporary;
+    std::filesystem::path temporary;
     lxw_workbook* workbook = nullptr;
     std::vector<lxw_worksheet*> sheets;
     std::vector<std::string> names;
@@ -85,9 +86,10 @@ struct XlsxBook::Book
 XlsxBook::XlsxBook(std::filesystem::path path) : m_path(std::move(path)), m_book(std::make_unique<Book>())
 {
     const std::filesystem::path folder = m_path.has_parent_path() ? m_path.parent_path() : ".";
-    m_book->temporary =
-        (folder / ("." + m_path.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
-    m_book->workbook = workbook_new(m_book->temporary.c_str());
+    m_book->temporary = folder / store::nativePath("." + store::utf8Path(m_path.filename()) + ".tmp-" +
+                                                   std::to_string(::getpid()));
+    // libxlsxwriter takes the name in UTF-8 (and opens it with wide characters on Windows).
+    m_book->workbook = workbook_new(store::utf8Path(m_book->temporary).c_str());
 }
 
 XlsxBook::~XlsxBook()
@@ -167,7 +169,7 @@ void XlsxBook::doughnut(int sheet, std::string_view title, int firstRow, int las
 bool XlsxBook::save(std::string& error)
 {
     error.clear();
-    const std::string target = m_path.string();
+    const std::string target = store::utf8Path(m_path);
     if (!m_book->workbook) {
         error = "无法创建文件 “" + target + "”";
         return false;

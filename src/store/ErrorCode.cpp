@@ -82,7 +82,9 @@ std::string systemErrorMessage(int error)
     case ENAMETOOLONG: return "文件名过长";
     case ENOTEMPTY: return "目录非空";
     case ELOOP: return "符号链接的层数过多";
+#ifdef EDQUOT
     case EDQUOT: return "超出磁盘限额";
+#endif
     default: return "系统错误 " + std::to_string(error);
     }
 }

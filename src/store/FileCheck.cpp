@@ -35,7 +35,7 @@ std::string plural(std::int64_t n, std::string_view one, std::string_view many)
     return num(n) + " " + std::string(n == 1 ? one : many);
 }
 
-std::string quoted(std::string_view gbk)
+std::string quotedText(std::string_view gbk)
 {
     return "\"" + text::gbkToUtf8(gbk) + "\"";
 }
@@ -177,7 +177,7 @@ bool FileCheck::readMemo(std::uint64_t offset, std::uint8_t* out, std::size_t n)
 
 std::string FileCheck::fieldLabel(std::size_t field) const
 {
-    return "field " + num(static_cast<std::int64_t>(field + 1)) + " " + quoted(m_fields[field].name);
+    return "field " + num(static_cast<std::int64_t>(field + 1)) + " " + quotedText(m_fields[field].name);
 }
 
 std::string FileCheck::chainLabel(std::int64_t owner) const
@@ -208,7 +208,7 @@ bool FileCheck::checkHeader()
         add(Severity::Error, "cannot read the journal beside the file: " + std::string(errorMessage(rc)));
     else if (m_journal.present)
         add(Severity::Warning,
-            "a change that never finished left its journal " + quoted(journal) +
+            "a change that never finished left its journal " + quotedText(journal) +
                 "; the next open rolls it back, and the file is checked as it will be then");
     m_dataView.emplace(m_data, m_journal, Transaction::kData);
     if (const int rc = m_dataView->size(&m_length); rc != 0) {
@@ -305,7 +305,8 @@ bool FileCheck::checkFieldTable()
             addOf(badDescriptor, label + ": " + descriptorProblem(fault));
             allDecoded = false;
         } else if (!isValidFieldName(m_fields[i].name)) {
-            addOf(badName, label + ": the name " + quoted(m_fields[i].name) + " is not a valid field name");
+            addOf(badName,
+                  label + ": the name " + quotedText(m_fields[i].name) + " is not a valid field name");
         }
         return true;
     });

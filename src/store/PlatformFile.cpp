@@ -7,6 +7,12 @@
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -20,20 +26,16 @@ namespace {
 
 std::filesystem::path toNativePath(const std::string& path)
 {
-    std::string p = path;
-#ifndef _WIN32
-    for (char& c : p)
-        if (c == '\\') c = '/';
-#endif
-    return std::filesystem::path(std::u8string(p.begin(), p.end()));
+    return nativePath(path);
 }
 
 #ifdef _WIN32
 int fileError(DWORD e)
 {
     switch (e) {
-    case ERROR_FILE_NOT_FOUND: return err::FileNotFound;
-    case ERROR_PATH_NOT_FOUND:
+    // A missing folder is a missing file, as ENOENT says on POSIX systems.
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return err::FileNotFound;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: return err::BadPath;
     case ERROR_TOO_MANY_OPEN_FILES: return err::TooManyOpenFiles;
@@ -117,14 +119,15 @@ int PlatformFile::open(const std::string& path, Mode mode, Share share)
         access = GENERIC_WRITE;
         disposition = CREATE_ALWAYS;
     }
-    DWORD shareFlags = 0;
+    // Others may rename and remove the file as on POSIX systems: a temporary is renamed into place
+    // while its maker still holds it, and a journal is removed while others have it open.
+    DWORD shareFlags = FILE_SHARE_DELETE;
     switch (share) {
-    case Share::ReadWrite: shareFlags = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    case Share::WriteOnly: shareFlags = FILE_SHARE_WRITE; break;
-    case Share::ReadOnly: shareFlags = FILE_SHARE_READ; break;
+    case Share::ReadWrite: shareFlags |= FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+    case Share::WriteOnly: shareFlags |= FILE_SHARE_WRITE; break;
+    case Share::ReadOnly: shareFlags |= FILE_SHARE_READ; break;
     case Share::None: shareFlags = 0; break;
     }
-    if (mode == Mode::CreateWrite) shareFlags = 0;
     HANDLE h =
         CreateFileW(name.c_str(), access, shareFlags, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fileError(GetLastError());
@@ -389,6 +392,32 @@ int PlatformFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t 
         return rc;
     }
     return writeBytes(offset, buffer, n);
+}
+
+std::filesystem::path nativePath(const std::string& utf8)
+{
+    std::string p = utf8;
+#ifndef _WIN32
+    for (char& c : p)
+        if (c == '\\') c = '/';
+#endif
+    return std::filesystem::path(std::u8string(p.begin(), p.end()));
+}
+
+std::string utf8Path(const std::filesystem::path& path)
+{
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::FILE* openStream(const std::filesystem::path& path, const char* mode)
+{
+#ifdef _WIN32
+    const std::string m = mode;
+    return _wfopen(path.c_str(), std::wstring(m.begin(), m.end()).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
 }
 
 std::string fullPath(const std::string& path)

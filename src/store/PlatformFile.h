@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace lumo::store {
@@ -20,7 +22,8 @@ public:
     };
 
     // What other opens of the file may do meanwhile. Windows enforces it when the file is opened;
-    // POSIX systems have no such deny modes, so there it is not enforced.
+    // POSIX systems have no such deny modes, so there it is not enforced. Except for None, others
+    // may also rename and remove the file meanwhile, as POSIX systems always allow.
     enum class Share
     {
         ReadWrite, // others may read and write
@@ -65,6 +68,14 @@ private:
 #endif
     bool m_writable = false;
 };
+
+// The path of a UTF-8 file name as the system's file functions take it (wide characters on
+// Windows); either separator may be used.
+std::filesystem::path nativePath(const std::string& utf8);
+// The UTF-8 text of a path.
+std::string utf8Path(const std::filesystem::path& path);
+// Opens a C stream as std::fopen does, also on Windows for names outside its narrow code page.
+std::FILE* openStream(const std::filesystem::path& path, const char* mode);
 
 // The absolute, normalised form of a path; either separator may be used in the input.
 std::string fullPath(const std::string& path);

@@ -17,26 +17,10 @@ namespace fs = std::filesystem;
 // that opening and changing the temporary as a record file never meets it.
 constexpr std::uint64_t kHolderByte = 0x80000000ULL;
 
-fs::path nativePath(const std::string& utf8)
-{
-    std::string p = utf8;
-#ifndef _WIN32
-    for (char& c : p)
-        if (c == '\\') c = '/';
-#endif
-    return fs::path(std::u8string(p.begin(), p.end()));
-}
-
-std::string utf8(const fs::path& path)
-{
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
-}
-
 // ".<stem>.tmp-"; the number and the extension follow.
 std::string prefixOf(const fs::path& target)
 {
-    return "." + utf8(target.stem()) + ".tmp-";
+    return "." + utf8Path(target.stem()) + ".tmp-";
 }
 
 void removeWithCompanions(const std::string& path)
@@ -67,8 +51,8 @@ int TemporaryFile::create(const std::string& target)
     thread_local std::mt19937 random{std::random_device{}()};
     const fs::path t = nativePath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate =
-            utf8(t.parent_path() / nativePath(prefixOf(t) + std::to_string(random()) + utf8(t.extension())));
+        const std::string candidate = utf8Path(
+            t.parent_path() / nativePath(prefixOf(t) + std::to_string(random()) + utf8Path(t.extension())));
         if (fileExists(candidate)) continue;
         if (const int rc = m_holder.open(candidate, PlatformFile::Mode::CreateWrite); rc != 0) return rc;
         m_path = candidate;
@@ -99,18 +83,18 @@ void TemporaryFile::removeStale(const std::string& target)
 {
     const fs::path t = nativePath(target);
     const std::string prefix = prefixOf(t);
-    const std::string extension = utf8(t.extension());
+    const std::string extension = utf8Path(t.extension());
     std::error_code ec;
     for (fs::directory_iterator it(t.parent_path().empty() ? fs::path(".") : t.parent_path(), ec), end;
          !ec && it != end; it.increment(ec)) {
         // Exactly the prefix, a number and the target's extension: a temporary's own journal and
         // memo file go with it.
-        const std::string name = utf8(it->path().filename());
+        const std::string name = utf8Path(it->path().filename());
         if (name.size() <= prefix.size() + extension.size() || name.rfind(prefix, 0) != 0 ||
             name.compare(name.size() - extension.size(), extension.size(), extension) != 0 ||
             name.find_first_not_of("0123456789", prefix.size()) != name.size() - extension.size())
             continue;
-        const std::string path = utf8(it->path());
+        const std::string path = utf8Path(it->path());
         PlatformFile probe;
         if (probe.open(path, PlatformFile::Mode::ReadWrite) != 0) continue;
         // A lock the maker holds means it is still at work.

@@ -76,7 +76,13 @@ bool isValidUtf8(std::string_view s)
 
 #ifdef _WIN32
 
-constexpr UINT gb18030CodePage = 54936;
+// GB18030 is code page 54936. Wine before version 9 lacks it and has only GBK (936), which holds
+// every one- and two-byte character: there the four-byte characters are not converted.
+UINT gb18030CodePage()
+{
+    static const UINT page = IsValidCodePage(54936) ? 54936 : 936;
+    return page;
+}
 
 int checkedSize(std::size_t size)
 {
@@ -180,7 +186,7 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
 #ifdef _WIN32
     std::wstring wide;
     // Without WC_ERR_INVALID_CHARS a character the code page lacks becomes '?', as on other systems.
-    if (!toWide(CP_UTF8, utf8, wide) || !fromWide(gb18030CodePage, 0, wide, out)) return std::nullopt;
+    if (!toWide(CP_UTF8, utf8, wide) || !fromWide(gb18030CodePage(), 0, wide, out)) return std::nullopt;
 #else
     thread_local IconvConverter converter("GB18030", "UTF-8");
     out.reserve(utf8.size() * 2);
@@ -200,7 +206,7 @@ std::string gbkToUtf8(std::string_view gbk)
     std::string out;
 #ifdef _WIN32
     std::wstring wide;
-    if (toWide(gb18030CodePage, gbk, wide) && fromWide(CP_UTF8, 0, wide, out)) return out;
+    if (toWide(gb18030CodePage(), gbk, wide) && fromWide(CP_UTF8, 0, wide, out)) return out;
 
     // Somewhere the bytes are not valid: decode character by character and replace every byte that
     // does not start a valid character.
@@ -209,7 +215,7 @@ std::string gbkToUtf8(std::string_view gbk)
     std::size_t pos = 0;
     while (pos < gbk.size()) {
         const std::size_t length = charLength(gbk, pos);
-        if (toWide(gb18030CodePage, gbk.substr(pos, length), wide) && fromWide(CP_UTF8, 0, wide, piece)) {
+        if (toWide(gb18030CodePage(), gbk.substr(pos, length), wide) && fromWide(CP_UTF8, 0, wide, piece)) {
             out += piece;
             pos += length;
         } else {
