@@ -181,7 +181,8 @@ TEST_F(BackupTest, RefusedOrFailedBackupSaysWhyAndChangesNothing)
     // The system's reason is said in Chinese.
     const std::string blocked = run.file("plain") + "/sub";
     backup().backUp(blocked, "2014-5-3");
-    EXPECT_EQ(prompter.take().text, "备份失败! 无法创建文件夹 “" + blocked + "”: 不是目录");
+    EXPECT_EQ(prompter.take().text,
+              "备份失败! 无法创建文件夹 “" + backup::normalizedPath(blocked) + "”: 不是目录");
 }
 
 TEST_F(BackupTest, OtherFilesInTheChosenFoldersAreLeftAlone)

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <filesystem>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -46,7 +48,17 @@ inline CliRun runProgram(const std::vector<std::string>& prefix, const std::stri
     for (const std::string& a : args)
         command += " " + shellQuoted(a);
     command += " >" + shellQuoted(io.file("out")) + " 2>" + shellQuoted(io.file("err"));
+#ifdef _WIN32
+    // cmd.exe takes the first and the last quote of the line away; the command goes in wide
+    // characters, as the narrow code page has no room for Chinese arguments.
+    const int status = _wsystem(std::filesystem::path(std::u8string(command.begin(), command.end()))
+                                    .wstring()
+                                    .insert(0, L"\"")
+                                    .append(L"\"")
+                                    .c_str());
+#else
     const int status = std::system(command.c_str());
+#endif
     CliRun run;
 #ifdef _WIN32
     run.code = status;

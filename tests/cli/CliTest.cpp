@@ -417,7 +417,7 @@ TEST_F(CliWithRunDir, CheckSeparatesWarningsFromErrors)
     } // the "dead" process does nothing more, not even on closing
     store::setFaultPlan(nullptr);
     const std::string journal = store::journalPath(store::fullPath(user()));
-    ASSERT_TRUE(std::filesystem::exists(journal));
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::u8path(journal)));
     const Bytes before = readBytes(user());
     CliRun run = runCli({"check", user(), "--password", "739158"});
     EXPECT_EQ(run.code, 0) << run.out;
@@ -425,14 +425,14 @@ TEST_F(CliWithRunDir, CheckSeparatesWarningsFromErrors)
         << run.out;
     EXPECT_NE(run.out.find("record ids: 1 record"), std::string::npos) << run.out;
     EXPECT_EQ(readBytes(user()), before);
-    EXPECT_TRUE(std::filesystem::exists(journal));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(journal)));
 
     // The next open rolls the change back; a torn record is an error.
     {
         store::RecordStore s;
         ASSERT_TRUE(s.open(user(), "739158"));
     }
-    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(journal)));
     damage(user(), [](Bytes& b) { b.resize(b.size() + 5, 0); });
     run = runCli({"check", user(), "--password", "739158"});
     EXPECT_EQ(run.code, 1) << run.out;

@@ -23,23 +23,31 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <set>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace lumo::test {
 namespace {
@@ -253,6 +261,130 @@ std::vector<Row> jsonRows(const std::string& out, std::string* problem)
 
 // ---- running lumo-cli ---------------------------------------------------------------------------
 
+// One run of lumo-cli and its wall time, from starting the process to its end.
+struct TimedRun
+{
+    CliRun run;
+    double ms = 0;
+};
+
+#ifdef _WIN32
+
+// The lumo-cli processes running now, so that the test can end the ones still running past its
+// deadline. A process leaves the list before its handle is closed.
+class Children
+{
+public:
+    void add(HANDLE process)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_processes.insert(process);
+    }
+    void remove(HANDLE process)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_processes.erase(process);
+    }
+    void killAll()
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const HANDLE process : m_processes)
+            TerminateProcess(process, 9);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<HANDLE> m_processes;
+};
+
+std::wstring wide(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+// An argument quoted as the program's command line parser takes it apart again.
+std::wstring quotedArgument(const std::wstring& arg)
+{
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+// A file the child writes its output into.
+HANDLE outputFile(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs lumo-cli without a shell, its output going to files named by ioBase.
+TimedRun runTimed(const std::vector<std::string>& args, const std::string& ioBase, Children& children)
+{
+    const std::string outPath = ioBase + ".out";
+    const std::string errPath = ioBase + ".err";
+    std::wstring commandLine = quotedArgument(wide(LUMO_CLI));
+    for (const std::string& arg : args)
+        commandLine += L" " + quotedArgument(wide(arg));
+
+    TimedRun timed;
+    // A child inherits every inheritable handle open at its start: the output files of one script
+    // are inheritable only while its own child starts, or another script's child would keep them.
+    static std::mutex starting;
+    std::unique_lock startLock(starting);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outputFile(outPath);
+    startup.hStdError = outputFile(errPath);
+    PROCESS_INFORMATION process{};
+    const auto start = Clock::now();
+    DWORD startError = 0;
+    // Wine now and then fails to start a process under load (ERROR_INTERNAL_ERROR); a start that
+    // failed ran nothing, so it is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        startError = 0;
+        if (startup.hStdOutput == INVALID_HANDLE_VALUE || startup.hStdError == INVALID_HANDLE_VALUE ||
+            !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &process))
+            startError = GetLastError();
+        if (startError != ERROR_INTERNAL_ERROR) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    startLock.unlock();
+    if (startError != 0) {
+        timed.run.err = "cannot start lumo-cli: error " + std::to_string(startError);
+        return timed;
+    }
+    CloseHandle(process.hThread);
+    children.add(process.hProcess);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    timed.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    children.remove(process.hProcess);
+    DWORD code = 0;
+    timed.run.code = GetExitCodeProcess(process.hProcess, &code) ? static_cast<int>(code) : -1;
+    CloseHandle(process.hProcess);
+    const auto text = [](const std::vector<unsigned char>& b) { return std::string(b.begin(), b.end()); };
+    timed.run.out = text(readBytes(outPath));
+    timed.run.err = text(readBytes(errPath));
+    return timed;
+}
+
+#else
+
 // The lumo-cli processes running now, so that the test can end the ones still running past its
 // deadline. A process leaves the list before it is reaped, so its id is never one reused.
 class Children
@@ -278,13 +410,6 @@ public:
 private:
     std::mutex m_mutex;
     std::set<pid_t> m_pids;
-};
-
-// One run of lumo-cli and its wall time, from starting the process to its end.
-struct TimedRun
-{
-    CliRun run;
-    double ms = 0;
 };
 
 // Runs lumo-cli without a shell, its output going to files named by ioBase.
@@ -327,6 +452,8 @@ TimedRun runTimed(const std::vector<std::string>& args, const std::string& ioBas
     timed.run.err = text(readBytes(errPath));
     return timed;
 }
+
+#endif
 
 // ---- the scripts --------------------------------------------------------------------------------
 

@@ -291,7 +291,12 @@ TEST_F(CliPeople, AFatalErrorEndsTheRunAtOnce)
     const std::vector<unsigned char> before = readBytes(path);
 
     const CliRun run = people({"add", "李四"});
+    // exit(-1): the status is its low byte on POSIX systems, the whole value on Windows.
+#ifdef _WIN32
+    EXPECT_EQ(run.code, -1);
+#else
     EXPECT_EQ(run.code, 255);
+#endif
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "运行时出错!\n\n错误信息：指定字段不存在\n");
     EXPECT_EQ(readBytes(path), before);
@@ -307,7 +312,9 @@ TEST_F(CliPeople, WrongCommandLinesAreUsageErrors)
         {"list", "extra"},
         {"add", "张三", "--gender", "男女"},
         {"delete", "张三", "--gender", "女"},
-        {"add", "\xff\xfe"},
+#ifndef _WIN32
+        {"add", "\xff\xfe"}, // not UTF-8: a Windows command line holds characters, not bytes
+#endif
     };
     for (const auto& args : cases) {
         const CliRun run = people(args);

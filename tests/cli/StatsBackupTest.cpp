@@ -8,11 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace lumo::test {
 namespace {
+
+// A path as backups name their files: with forward slashes, also on Windows.
+std::string shownPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 // Entries of 2023, 2024 and 2021 in mixed order, in a run directory made by init. In 2024: one
 // income in March, an income and an expense in May, and a March entry of a type that is neither.
@@ -114,7 +122,7 @@ TEST_F(CliStatsBackup, BackupThenRestorePutsTheEntriesBack)
     const std::string file = folder + "/2024-5-3.edb";
     const CliRun backedUp = run("backup", {"--to", folder, "--today", "2024-05-03"});
     ASSERT_EQ(backedUp.code, 0) << backedUp.err;
-    EXPECT_EQ(backedUp.out, file + "\n");
+    EXPECT_EQ(backedUp.out, shownPath(file) + "\n");
     EXPECT_EQ(readBytes(file), readBytes(entryFile()));
 
     // An existing backup is kept unless --yes replaces it.
@@ -147,7 +155,7 @@ TEST_F(CliStatsBackup, BackupWithoutAFolderUsesTheDatedDefault)
     const CliRun r = run("backup", {"--today", "2024-11-09"});
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string file = dir() + "/back/2024-11-9/2024-11-9.edb";
-    EXPECT_EQ(r.out, file + "\n");
+    EXPECT_EQ(r.out, shownPath(file) + "\n");
     EXPECT_EQ(readBytes(file), readBytes(entryFile()));
 }
 

@@ -157,6 +157,9 @@ TEST(DataFiles, FailuresAreReported)
 
 TEST(DataFiles, LinksOutOfTheDataFolderAreRefused)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW's library makes no symbolic links, and Windows grants them only to administrators";
+#endif
     test::TempDir run, elsewhere;
     ASSERT_TRUE(makeDataFolder(run.str()));
     store::RecordStore store;

@@ -54,6 +54,7 @@ TEST(ListExportTest, TheFormatFollowsTheExtension)
 
 TEST(ListExportTest, LibreOfficeReadsBothFormatsBack)
 {
+    SKIP_WITHOUT_OFFICE_READERS();
     const ledger::ListState state = listState();
     TempDir dir;
     const std::string xlsx = dir.file("list.xlsx");

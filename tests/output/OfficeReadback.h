@@ -5,7 +5,11 @@
 
 #include "common/TempDir.h"
 
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +18,14 @@
 #include <sstream>
 #include <string>
 #include <utility>
+
+// LibreOffice and xlrd are Linux programs: the Windows build, whose tests run under Wine, leaves
+// out the tests that read workbooks back with them.
+#ifdef _WIN32
+#define SKIP_WITHOUT_OFFICE_READERS() GTEST_SKIP() << "LibreOffice and xlrd read workbooks back on Linux only"
+#else
+#define SKIP_WITHOUT_OFFICE_READERS() static_cast<void>(0)
+#endif
 
 namespace lumo::test {
 
@@ -38,6 +50,9 @@ inline std::string fileText(const std::string& path)
 inline std::string exitText(int status)
 {
     if (status == -1) return "could not be started";
+#ifdef _WIN32
+    return "exited with status " + std::to_string(status);
+#else
     if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);
         if (code == 124) return "timed out";
@@ -46,11 +61,16 @@ inline std::string exitText(int status)
     }
     if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status));
     return "ended with status " + std::to_string(status);
+#endif
 }
 
 inline bool succeeded(int status)
 {
+#ifdef _WIN32
+    return status == 0;
+#else
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 // A sheet as LibreOffice's CSV export shows it: quoted fields are text cells, since the export is

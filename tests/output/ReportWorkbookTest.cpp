@@ -17,6 +17,7 @@ using namespace lumo::test;
 
 TEST(ReportWorkbookTest, EveryViewIsASheetOfNumbers)
 {
+    SKIP_WITHOUT_OFFICE_READERS();
     EntryFile file;
     file.add(2024, 3, 2, "支出", 1200.5, "张三", "餐饮", "超市");
     file.add(2024, 3, 9, "支出", 300, "李四", "交通", "加油站");

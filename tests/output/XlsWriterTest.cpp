@@ -154,7 +154,12 @@ TEST(XlsWriterTest, SaveFailsWhenTheFileCannotBeWritten)
     lumo::test::TempDir dir;
     // The reason is the system's, in Chinese.
     const std::vector<std::pair<std::string, std::string>> targets{
-        {dir.file("missing/out.xls"), "没有那个文件或目录"}, {dir.str(), "是一个目录"}};
+        {dir.file("missing/out.xls"), "没有那个文件或目录"},
+#ifdef _WIN32
+        {dir.str(), "权限不够"}}; // Windows refuses to open a folder as a file with EACCES
+#else
+        {dir.str(), "是一个目录"}};
+#endif
     for (const auto& [target, reason] : targets) {
         XlsWriter writer;
         writer.setCell(0, 0, "x");

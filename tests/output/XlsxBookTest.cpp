@@ -27,6 +27,7 @@ using Style = XlsxBook::Style;
 
 TEST(XlsxBookTest, LibreOfficeReadsNumbersAsNumbersAndEverySheet)
 {
+    SKIP_WITHOUT_OFFICE_READERS();
     TempDir dir;
     const std::string path = dir.file("report.xlsx");
     XlsxBook book(path);

@@ -50,9 +50,16 @@ public:
     explicit CaseWatch(const std::string& name)
     {
         std::snprintf(g_case, sizeof g_case, "%s", name.c_str());
+#ifdef SIGALRM
         alarm(kCaseSeconds);
+#endif
     }
-    ~CaseWatch() { alarm(0); }
+    ~CaseWatch()
+    {
+#ifdef SIGALRM
+        alarm(0);
+#endif
+    }
     CaseWatch(const CaseWatch&) = delete;
     CaseWatch& operator=(const CaseWatch&) = delete;
 };
@@ -671,12 +678,18 @@ void makeBase(const Base& base, const std::string& path)
 
 // Installs the handlers that name the case being run when the test hangs or crashes.
 const bool g_handlersInstalled = [] {
+// Windows has no alarm (there CTest's time limit ends a hung test) and no SIGBUS.
+#ifdef SIGALRM
     std::signal(SIGALRM, onAlarm);
+#endif
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(onSanitizerDeath);
 #else
-    for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    for (const int s : {SIGSEGV, SIGFPE, SIGILL, SIGABRT})
         std::signal(s, onCrash);
+#ifdef SIGBUS
+    std::signal(SIGBUS, onCrash);
+#endif
 #endif
     return true;
 }();

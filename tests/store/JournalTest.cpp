@@ -17,8 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace lumo::store {
 namespace {
@@ -192,6 +194,8 @@ TEST(RecordIds, AModifyOrDeleteFindsItsRecordAfterAnotherProcessMovedItAndNeverW
 
 // ---- a journal left by a process that died -----------------------------------------------------
 
+// The dying process is a forked child: POSIX systems only.
+#ifndef _WIN32
 TEST(LeftOverJournal, IsRolledBackByAProcessThatHadTheFileOpen)
 {
     TempDir dir;
@@ -235,6 +239,7 @@ TEST(LeftOverJournal, IsRolledBackByAProcessThatHadTheFileOpen)
     EXPECT_EQ(s.recordCount(), 197);
     EXPECT_FALSE(FileCheck::hasErrors(FileCheck(path, "739158").run()));
 }
+#endif
 
 TEST(LeftOverJournal, WhoseHeaderIsNotWholeChangesNothingAndGoesAtClose)
 {
