@@ -174,7 +174,8 @@ TEST(RunFolder, ANamedFolderIsMadeAbsoluteAndCreatedOrRefusedWithAReason)
     fs::current_path(world.root.str());
     const RunFolder relative = namedRunFolder("new/run/", world.probe());
     fs::current_path(before);
-    EXPECT_EQ(relative.dir, world.path("new/run")) << relative.error;
+    // Compared as paths: on Windows the folder comes back with the system's separators.
+    EXPECT_EQ(fs::path(relative.dir), fs::path(world.path("new/run")).make_preferred()) << relative.error;
     EXPECT_TRUE(fs::is_directory(world.path("new/run")));
 
     struct Case
