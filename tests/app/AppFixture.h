@@ -5,6 +5,7 @@
 #include "common/TempDir.h"
 #include "data/DataFiles.h"
 #include "data/Schema.h"
+#include "ledger/EntryRecord.h"
 #include "store/ErrorCode.h"
 #include "store/RecordStore.h"
 #include "text/GbkCodec.h"
@@ -51,6 +52,28 @@ protected:
     }
 
     std::string currentName() { return store.current() ? store.current()->baseName() : ""; }
+
+    // The rows the entry file holds now, in file order, as a refill would show them.
+    std::vector<ledger::EntryRow> fileRows()
+    {
+        std::vector<ledger::EntryRow> rows;
+        EXPECT_TRUE(store.select("记录库"));
+        const auto fields = ledger::EntryFields::of(*store.current());
+        store.scan([&](const store::RecordView& r) {
+            rows.push_back(ledger::entryRow(r, *fields, static_cast<std::int32_t>(r.index() + 1)));
+            return true;
+        });
+        return rows;
+    }
+
+    // The notes of the entries in file order.
+    std::vector<std::string> notesInFile()
+    {
+        std::vector<std::string> notes;
+        for (const auto& row : fileRows())
+            notes.emplace_back(row.cells[6]);
+        return notes;
+    }
 
     TempDir run;
     std::vector<std::string> fatals;

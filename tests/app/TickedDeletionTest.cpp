@@ -30,27 +30,6 @@ protected:
         list.fill(fileRows());
     }
 
-    // The rows the file holds now, as a refill would show them.
-    std::vector<ledger::EntryRow> fileRows()
-    {
-        std::vector<ledger::EntryRow> rows;
-        EXPECT_TRUE(store.select("记录库"));
-        const auto fields = ledger::EntryFields::of(*store.current());
-        store.scan([&](const store::RecordView& r) {
-            rows.push_back(ledger::entryRow(r, *fields, static_cast<std::int32_t>(r.index() + 1)));
-            return true;
-        });
-        return rows;
-    }
-
-    std::vector<std::string> notesInFile()
-    {
-        std::vector<std::string> notes;
-        for (const auto& row : fileRows())
-            notes.emplace_back(row.cells[6]);
-        return notes;
-    }
-
     std::vector<std::string> notesInList() const
     {
         std::vector<std::string> notes;

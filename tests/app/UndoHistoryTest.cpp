@@ -51,27 +51,7 @@ protected:
         return ids;
     }
 
-    std::vector<ledger::EntryRow> fileRows()
-    {
-        std::vector<ledger::EntryRow> rows;
-        EXPECT_TRUE(store.select("记录库"));
-        const auto fields = ledger::EntryFields::of(*store.current());
-        store.scan([&](const store::RecordView& r) {
-            rows.push_back(ledger::entryRow(r, *fields, static_cast<std::int32_t>(r.index() + 1)));
-            return true;
-        });
-        return rows;
-    }
-
-    // The notes of the entries in file order, and their amounts.
-    std::vector<std::string> notes()
-    {
-        std::vector<std::string> out;
-        for (const auto& row : fileRows())
-            out.emplace_back(row.cells[6]);
-        return out;
-    }
-
+    // The amounts of the entries in file order.
     std::vector<double> amounts()
     {
         std::vector<double> out;
@@ -129,7 +109,7 @@ TEST_F(UndoHistoryTest, AddModifyAndDeleteAreUndoneAndRedoneStepByStep)
     prompter.answers = {data::Answer::Yes};
     ASSERT_TRUE(app::TickedDeletion(store, prompter, &history).run(state).deleted);
     EXPECT_EQ(history.undoName(), "删除 2 条记录");
-    EXPECT_EQ(notes(), std::vector<std::string>{"n2"});
+    EXPECT_EQ(notesInFile(), std::vector<std::string>{"n2"});
     prompter.messages.clear();
 
     // Back step by step; the deleted entries come back with new ids, and the modify still finds
@@ -140,7 +120,7 @@ TEST_F(UndoHistoryTest, AddModifyAndDeleteAreUndoneAndRedoneStepByStep)
                                                                "添加 1 条记录", "导入 2 条记录"};
     for (std::size_t i = 0; i < stages.size(); ++i) {
         ASSERT_TRUE(history.undo());
-        EXPECT_EQ(notes(), stages[i]) << i;
+        EXPECT_EQ(notesInFile(), stages[i]) << i;
         EXPECT_EQ(history.redoName(), redoNames[i]);
     }
     EXPECT_FALSE(history.undo());
@@ -151,7 +131,7 @@ TEST_F(UndoHistoryTest, AddModifyAndDeleteAreUndoneAndRedoneStepByStep)
         {"n1", "n2"}, {"n1", "n2", "added"}, {"n1", "n2", "modified"}, {"n2"}};
     for (std::size_t i = 0; i < forward.size(); ++i) {
         ASSERT_TRUE(history.redo());
-        EXPECT_EQ(notes(), forward[i]) << i;
+        EXPECT_EQ(notesInFile(), forward[i]) << i;
     }
     EXPECT_FALSE(history.redo());
     EXPECT_EQ(history.undoName(), "删除 2 条记录");
@@ -164,16 +144,16 @@ TEST_F(UndoHistoryTest, AnImportOfManyEntriesIsOneStep)
     import(4, 5000);
     EXPECT_EQ(history.undoName(), "导入 5000 条记录");
     ASSERT_TRUE(history.undo());
-    EXPECT_EQ(notes(), (std::vector<std::string>{"n1", "n2", "n3"}));
+    EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n1", "n2", "n3"}));
     EXPECT_EQ(history.undoName(), "导入 3 条记录");
     ASSERT_TRUE(history.redo());
-    const auto again = notes();
+    const auto again = notesInFile();
     ASSERT_EQ(again.size(), 5003u);
     EXPECT_EQ(again[3], "n4");
     EXPECT_EQ(again.back(), "n5003");
     // The entries put back have new ids, and undoing again finds them.
     ASSERT_TRUE(history.undo());
-    EXPECT_EQ(notes().size(), 3u);
+    EXPECT_EQ(notesInFile().size(), 3u);
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -187,9 +167,9 @@ TEST_F(UndoHistoryTest, EntriesAnotherProcessChangedOrDeletedAreLeftAloneAndTheR
     EXPECT_EQ(amounts(), std::vector<double>{99.0});
     // The three undone go on as the step.
     ASSERT_TRUE(history.redo());
-    EXPECT_EQ(notes(), (std::vector<std::string>{"n2", "n1", "n3", "n5"}));
+    EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n2", "n1", "n3", "n5"}));
     ASSERT_TRUE(history.undo());
-    EXPECT_EQ(notes(), std::vector<std::string>{"n2"});
+    EXPECT_EQ(notesInFile(), std::vector<std::string>{"n2"});
     EXPECT_TRUE(prompter.messages.empty());
 
     // Again, an entry put back and changed since stays.
@@ -197,7 +177,7 @@ TEST_F(UndoHistoryTest, EntriesAnotherProcessChangedOrDeletedAreLeftAloneAndTheR
     const auto rows = fileRows();
     ASSERT_TRUE(other().modifyRecordWithId(rows[1].recordId, {store::Value(), store::Value(), gbk("收入")}));
     ASSERT_TRUE(history.undo());
-    EXPECT_EQ(notes(), (std::vector<std::string>{"n2", "n1"}));
+    EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n2", "n1"}));
     EXPECT_EQ(prompter.take(), conflict(1, "未撤销。"));
 }
 
@@ -213,7 +193,7 @@ TEST_F(UndoHistoryTest, AModifyOrARedoneDeleteMeetingAnotherProcess)
     ASSERT_TRUE(other().modifyRecordWithId(rows[0].recordId, {store::Value(), gbk("李四")}));
     ASSERT_TRUE(history.undo());
     EXPECT_EQ(prompter.take(), conflict(1, "未撤销。"));
-    EXPECT_EQ(notes(), (std::vector<std::string>{"n7", "n2", "n3"}));
+    EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n7", "n2", "n3"}));
     EXPECT_EQ(history.redoName(), std::nullopt);
     EXPECT_EQ(history.undoName(), "导入 3 条记录");
 
@@ -230,7 +210,7 @@ TEST_F(UndoHistoryTest, AModifyOrARedoneDeleteMeetingAnotherProcess)
     ASSERT_TRUE(other().deleteRecordsWithIds({back[2].recordId}));
     ASSERT_TRUE(history.redo());
     EXPECT_EQ(prompter.take(), conflict(1, "未重做。"));
-    EXPECT_EQ(notes(), std::vector<std::string>{"n7"});
+    EXPECT_EQ(notesInFile(), std::vector<std::string>{"n7"});
 }
 
 TEST_F(UndoHistoryTest, ANewChangeLeavesNothingToRedoAndClearForgetsEverything)
@@ -245,7 +225,7 @@ TEST_F(UndoHistoryTest, ANewChangeLeavesNothingToRedoAndClearForgetsEverything)
     history.clear();
     EXPECT_EQ(history.undoName(), std::nullopt);
     EXPECT_FALSE(history.undo());
-    EXPECT_EQ(notes(), (std::vector<std::string>{"n1", "n3", "n4"}));
+    EXPECT_EQ(notesInFile(), (std::vector<std::string>{"n1", "n3", "n4"}));
 }
 
 TEST_F(UndoHistoryTest, AFileThatCannotBeWrittenKeepsTheStep)
@@ -261,5 +241,5 @@ TEST_F(UndoHistoryTest, AFileThatCannotBeWrittenKeepsTheStep)
     EXPECT_EQ(shown.text.rfind("撤销失败: ", 0), 0u) << shown.text;
     EXPECT_EQ(shown.title, "错误");
     EXPECT_EQ(history.undoName(), "导入 2 条记录");
-    EXPECT_EQ(notes().size(), 2u);
+    EXPECT_EQ(notesInFile().size(), 2u);
 }
