@@ -8,7 +8,9 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #else
 #include <sys/wait.h>
 #endif
@@ -51,11 +53,17 @@ inline CliRun runProgram(const std::vector<std::string>& prefix, const std::stri
 #ifdef _WIN32
     // cmd.exe takes the first and the last quote of the line away; the command goes in wide
     // characters, as the narrow code page has no room for Chinese arguments.
-    const int status = _wsystem(std::filesystem::path(std::u8string(command.begin(), command.end()))
-                                    .wstring()
-                                    .insert(0, L"\"")
-                                    .append(L"\"")
-                                    .c_str());
+    const std::wstring line = std::filesystem::path(std::u8string(command.begin(), command.end()))
+                                  .wstring()
+                                  .insert(0, L"\"")
+                                  .append(L"\"");
+    // Under Wine, cmd.exe now and then says a program that is there cannot be found (9009) while
+    // other processes start: that start is tried again, as no program of the tests is ever missing.
+    int status = _wsystem(line.c_str());
+    for (int retry = 0; status == 9009 && retry < 5; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = _wsystem(line.c_str());
+    }
 #else
     const int status = std::system(command.c_str());
 #endif
