@@ -1,44 +1,11 @@
 #include "cli/JsonWriter.h"
 
 #include "cli/ValueText.h"
+#include "text/Utf8.h"
 
 #include <cmath>
 
 namespace lumo::cli {
-namespace {
-
-// The length of the valid UTF-8 sequence at pos, or 0 when the bytes there are not one (a stray
-// continuation byte, a cut sequence, an overlong form, a surrogate, a value above U+10FFFF).
-std::size_t utf8Length(std::string_view s, std::size_t pos)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = byte(pos);
-    if (c < 0x80) return 1;
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + n > s.size()) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
-} // namespace
 
 std::string JsonWriter::quote(std::string_view utf8)
 {
@@ -48,7 +15,7 @@ std::string JsonWriter::quote(std::string_view utf8)
     out += '"';
     for (std::size_t pos = 0; pos < utf8.size();) {
         const auto c = static_cast<unsigned char>(utf8[pos]);
-        const std::size_t n = utf8Length(utf8, pos);
+        const std::size_t n = text::validUtf8Length(utf8, pos);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++pos;

@@ -1,5 +1,7 @@
 #include "text/GbkCodec.h"
 
+#include "text/Utf8.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -15,6 +17,7 @@
 
 #include <climits>
 
+#include "text/Gb18030Table.h"
 #include "text/GbkText.h"
 #else
 #include <cerrno>
@@ -34,54 +37,21 @@ std::string_view undecodable(char byte)
     return static_cast<unsigned char>(byte) == 0x80 ? std::string_view("\xE2\x82\xAC") : replacementCharacter;
 }
 
-// Strict UTF-8 check: rejects stray continuation bytes, truncated sequences, overlong forms,
-// surrogates and values above U+10FFFF. Done here rather than left to the system converter so that
-// every platform rejects exactly the same inputs.
-bool isValidUtf8(std::string_view s)
-{
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const auto lead = static_cast<unsigned char>(s[pos]);
-        if (lead < 0x80) {
-            ++pos;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80; // allowed range of the second byte
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;  // overlong
-            if (lead == 0xED) high = 0x9F; // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;  // overlong
-            if (lead == 0xF4) high = 0x8F; // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (s.size() - pos < length) return false;
-        const auto second = static_cast<unsigned char>(s[pos + 1]);
-        if (second < low || second > high) return false;
-        for (std::size_t i = 2; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(s[pos + i]);
-            if (next < 0x80 || next > 0xBF) return false;
-        }
-        pos += length;
-    }
-    return true;
-}
+// Written for a character that has no GB18030 code. Since the 2022 edition of GB18030 this happens
+// for a handful of private-use characters whose codes were given to standard characters.
+constexpr char unencodableSubstitute = '?';
 
 #ifdef _WIN32
 
-// GB18030 is code page 54936. Wine before version 9 lacks it and has only GBK (936), which holds
-// every one- and two-byte character: there the four-byte characters are not converted.
-UINT gb18030CodePage()
+// GB18030 is code page 54936. Wine before version 9 lacks it and has only GBK (936); there the
+// codec converts through 936 and adds what GB18030 holds beyond it from its own table.
+constexpr UINT kGb18030 = 54936;
+constexpr UINT kGbk = 936;
+
+bool hasGb18030CodePage()
 {
-    static const UINT page = IsValidCodePage(54936) ? 54936 : 936;
-    return page;
+    static const bool has = IsValidCodePage(kGb18030) != 0;
+    return has;
 }
 
 int checkedSize(std::size_t size)
@@ -104,32 +74,115 @@ bool toWide(UINT codePage, std::string_view in, std::wstring& out)
 }
 
 // Encodes UTF-16 to the given code page. Returns false when a character cannot be encoded.
-bool fromWide(UINT codePage, DWORD flags, std::wstring_view in, std::string& out)
+bool fromWide(UINT codePage, std::wstring_view in, std::string& out)
 {
     out.clear();
     if (in.empty()) return true;
     const int inSize = checkedSize(in.size());
-    const int needed = WideCharToMultiByte(codePage, flags, in.data(), inSize, nullptr, 0, nullptr, nullptr);
+    const int needed = WideCharToMultiByte(codePage, 0, in.data(), inSize, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return false;
     out.resize(static_cast<std::size_t>(needed));
-    return WideCharToMultiByte(codePage, flags, in.data(), inSize, out.data(), needed, nullptr, nullptr) ==
+    return WideCharToMultiByte(codePage, 0, in.data(), inSize, out.data(), needed, nullptr, nullptr) ==
            needed;
 }
 
-#else
-
-// Written for a character that has no GB18030 code. Since the 2022 edition of GB18030 this happens
-// for a handful of private-use characters whose codes were given to standard characters.
-constexpr char unencodableSubstitute = '?';
-
-// Length of the UTF-8 sequence that starts with lead, for text already known to be valid.
-std::size_t utf8SequenceLength(unsigned char lead)
+void appendUtf16(char32_t c, std::wstring& out)
 {
-    if (lead < 0x80) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    return 4;
+    if (c < 0x10000) {
+        out += static_cast<wchar_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<wchar_t>(0xD800 + (c >> 10));
+        out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    }
 }
+
+// Encodes valid UTF-8 through code page 936, writing from the table every character that 936
+// lacks or encodes otherwise than GB18030.
+std::string encodeThroughGbk(std::string_view utf8)
+{
+    std::string out;
+    std::wstring run; // characters 936 encodes as GB18030 does, not yet converted
+    std::string piece;
+    const auto flush = [&] {
+        if (!fromWide(kGbk, run, piece)) throw std::runtime_error("code page 936 cannot convert");
+        out += piece;
+        run.clear();
+    };
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t c = nextCodePoint(utf8, pos);
+        std::string code;
+        switch (appendCodeBeyondGbk(c, code)) {
+        case BeyondGbk::sameInGbk: appendUtf16(c, run); break;
+        case BeyondGbk::written:
+            flush();
+            out += code;
+            break;
+        case BeyondGbk::noCode:
+            flush();
+            out += unencodableSubstitute;
+            break;
+        }
+    }
+    flush();
+    return out;
+}
+
+// Decodes bytes of the given code page, replacing every byte that does not start a valid
+// character. With code page 936 only ASCII and two-byte characters may come in.
+void decodeWithCodePage(UINT codePage, std::string_view bytes, std::string& out)
+{
+    std::wstring wide;
+    std::string piece;
+    if (toWide(codePage, bytes, wide) && fromWide(CP_UTF8, wide, piece)) {
+        out += piece;
+        return;
+    }
+    // Somewhere the bytes are not valid: decode character by character.
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t length = charLength(bytes, pos);
+        if (toWide(codePage, bytes.substr(pos, length), wide) && fromWide(CP_UTF8, wide, piece)) {
+            out += piece;
+            pos += length;
+        } else {
+            out += undecodable(bytes[pos]);
+            ++pos;
+        }
+    }
+}
+
+// Decodes GB18030 through code page 936 and the table of what GB18030 holds beyond it.
+std::string decodeThroughGbk(std::string_view gbk)
+{
+    std::string out;
+    std::size_t runStart = 0; // bytes from here on are for code page 936
+    const auto flush = [&](std::size_t end) {
+        decodeWithCodePage(kGbk, gbk.substr(runStart, end - runStart), out);
+        runStart = end;
+    };
+    for (std::size_t pos = 0; pos < gbk.size();) {
+        std::size_t length = 0;
+        if (const auto c = readCodeBeyondGbk(gbk.substr(pos), length)) {
+            flush(pos);
+            appendUtf8(*c, out);
+            runStart = pos + length;
+        } else {
+            length = charLength(gbk, pos);
+            // A lone byte above ASCII starts no character; 936 would read a few of them.
+            if (length == 1 && static_cast<unsigned char>(gbk[pos]) >= 0x80) {
+                flush(pos);
+                out += undecodable(gbk[pos]);
+                runStart = pos + 1;
+            }
+        }
+        pos += length;
+    }
+    flush(gbk.size());
+    return out;
+}
+
+#else
 
 // An iconv descriptor for one direction. Each thread keeps its own, as descriptors carry state and
 // opening one for every short text would cost more than the conversion itself.
@@ -184,15 +237,16 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
     if (!isValidUtf8(utf8)) return std::nullopt;
     std::string out;
 #ifdef _WIN32
+    if (!hasGb18030CodePage()) return encodeThroughGbk(utf8);
     std::wstring wide;
     // Without WC_ERR_INVALID_CHARS a character the code page lacks becomes '?', as on other systems.
-    if (!toWide(CP_UTF8, utf8, wide) || !fromWide(gb18030CodePage(), 0, wide, out)) return std::nullopt;
+    if (!toWide(CP_UTF8, utf8, wide) || !fromWide(kGb18030, wide, out)) return std::nullopt;
 #else
     thread_local IconvConverter converter("GB18030", "UTF-8");
     out.reserve(utf8.size() * 2);
     while (!converter.convert(utf8, out) && !utf8.empty()) {
         out += unencodableSubstitute;
-        utf8.remove_prefix(utf8SequenceLength(static_cast<unsigned char>(utf8.front())));
+        utf8.remove_prefix(validUtf8Length(utf8, 0));
     }
 #endif
     return out;
@@ -205,24 +259,8 @@ std::string gbkToUtf8(std::string_view gbk)
         return std::string(gbk);
     std::string out;
 #ifdef _WIN32
-    std::wstring wide;
-    if (toWide(gb18030CodePage(), gbk, wide) && fromWide(CP_UTF8, 0, wide, out)) return out;
-
-    // Somewhere the bytes are not valid: decode character by character and replace every byte that
-    // does not start a valid character.
-    out.clear();
-    std::string piece;
-    std::size_t pos = 0;
-    while (pos < gbk.size()) {
-        const std::size_t length = charLength(gbk, pos);
-        if (toWide(gb18030CodePage(), gbk.substr(pos, length), wide) && fromWide(CP_UTF8, 0, wide, piece)) {
-            out += piece;
-            pos += length;
-        } else {
-            out += undecodable(gbk[pos]);
-            ++pos;
-        }
-    }
+    if (!hasGb18030CodePage()) return decodeThroughGbk(gbk);
+    decodeWithCodePage(kGb18030, gbk, out);
 #else
     thread_local IconvConverter converter("UTF-8", "GB18030");
     out.reserve(gbk.size() * 3 / 2);

@@ -3,7 +3,6 @@
 #include "ListOf.h"
 
 #include "XlsReader.h"
-#include "common/CodePage.h"
 #include "common/TempDir.h"
 #include "text/GbkCodec.h"
 
@@ -40,7 +39,6 @@ struct LayoutCase
 // Saves the list and reads the file back: exactly the cells of the layout, every one a text cell.
 TEST(SpreadsheetExportTest, CellLayout)
 {
-    SKIP_WITHOUT_GB18030_CODE_PAGE(); // a counterparty with a four-byte character
     const std::vector<LayoutCase> cases = {
         {"empty list: no title row, totals in rows 2 to 4",
          {},

@@ -1,7 +1,6 @@
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 
-#include "common/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +53,6 @@ std::string encodeUtf8(std::uint32_t c)
 
 TEST(GbkCodec, EncodesKnownCharactersToTheirGbkBytes)
 {
-    SKIP_WITHOUT_GB18030_CODE_PAGE();
     const struct
     {
         std::string_view utf8;
@@ -82,7 +80,6 @@ TEST(GbkCodec, EncodesKnownCharactersToTheirGbkBytes)
 
 TEST(GbkCodec, RoundTripsMixedTexts)
 {
-    SKIP_WITHOUT_GB18030_CODE_PAGE();
     const std::string_view texts[] = {
         "家庭账本 2024年3月 电费 ¥ 128.50",
         "ＡＢＣ１２３，。！　（全角）",
@@ -99,7 +96,6 @@ TEST(GbkCodec, RoundTripsMixedTexts)
 
 TEST(GbkCodec, EveryUnicodeCharacterConverts)
 {
-    SKIP_WITHOUT_GB18030_CODE_PAGE();
     // Private-use characters are left out of the round trip: the system tables disagree on a few
     // of them, and such characters do not come up in a household ledger.
     std::string all;
@@ -140,7 +136,6 @@ TEST(GbkCodec, RejectsInvalidUtf8)
 
 TEST(GbkCodec, DecodesDamagedBytesWithReplacementCharacters)
 {
-    SKIP_WITHOUT_GB18030_CODE_PAGE();
     const struct
     {
         std::string_view gbk;
@@ -172,7 +167,6 @@ TEST(GbkCodec, TextCutToWidthStillDecodes)
 
 TEST(GbkCodec, ConvertsConcurrentlyFromSeveralThreads)
 {
-    SKIP_WITHOUT_GB18030_CODE_PAGE();
     const std::string utf8 = "月度预算 Budget 😀 €";
     const std::string expected = gbk(utf8);
     std::vector<std::thread> threads;
