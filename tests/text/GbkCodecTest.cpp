@@ -1,6 +1,6 @@
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
-
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +26,6 @@ std::string hex(std::string_view bytes)
         out += digits[b & 0xF];
     }
     return out;
-}
-
-std::string encodeUtf8(std::uint32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
 }
 
 } // namespace
@@ -102,7 +81,8 @@ TEST(GbkCodec, EveryUnicodeCharacterConverts)
     std::string roundTrippable;
     for (std::uint32_t c = 0; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        const std::string utf8 = encodeUtf8(c);
+        std::string utf8;
+        appendUtf8(c, utf8);
         all += utf8;
         const bool privateUse = (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
         if (!privateUse) roundTrippable += utf8;
