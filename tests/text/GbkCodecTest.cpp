@@ -2,6 +2,8 @@
 #include "text/GbkText.h"
 #include "text/Utf8.h"
 
+#include "common/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,23 +14,7 @@
 #include <vector>
 
 using namespace lumo::text;
-
-namespace {
-
-// Shows bytes as hex so that failures with GBK or broken UTF-8 are readable.
-std::string hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out;
-}
-
-} // namespace
+using lumo::test::hexBytes;
 
 TEST(GbkCodec, EncodesKnownCharactersToTheirGbkBytes)
 {
@@ -48,12 +34,12 @@ TEST(GbkCodec, EncodesKnownCharactersToTheirGbkBytes)
         {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.utf8));
+        SCOPED_TRACE(hexBytes(c.utf8));
         const auto encoded = utf8ToGbk(c.utf8);
         ASSERT_TRUE(encoded.has_value());
-        EXPECT_EQ(hex(*encoded), hex(c.gbk));
-        EXPECT_EQ(hex(gbk(c.utf8)), hex(c.gbk));
-        EXPECT_EQ(hex(gbkToUtf8(c.gbk)), hex(c.utf8));
+        EXPECT_EQ(hexBytes(*encoded), hexBytes(c.gbk));
+        EXPECT_EQ(hexBytes(gbk(c.utf8)), hexBytes(c.gbk));
+        EXPECT_EQ(hexBytes(gbkToUtf8(c.gbk)), hexBytes(c.utf8));
     }
 }
 
@@ -108,7 +94,7 @@ TEST(GbkCodec, RejectsInvalidUtf8)
         "\xE4\xB8\xAD\xE4\x41", // valid character, then a broken one
     };
     for (auto c : cases) {
-        SCOPED_TRACE(hex(c));
+        SCOPED_TRACE(hexBytes(c));
         EXPECT_FALSE(utf8ToGbk(c).has_value());
         EXPECT_THROW(gbk(c), std::invalid_argument);
     }
@@ -131,8 +117,8 @@ TEST(GbkCodec, DecodesDamagedBytesWithReplacementCharacters)
         {std::string_view("\0\xFF\0", 3), std::string_view("\0\uFFFD\0", 5)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.gbk));
-        EXPECT_EQ(hex(gbkToUtf8(c.gbk)), hex(c.utf8));
+        SCOPED_TRACE(hexBytes(c.gbk));
+        EXPECT_EQ(hexBytes(gbkToUtf8(c.gbk)), hexBytes(c.utf8));
     }
 }
 

@@ -1,28 +1,14 @@
 #include "text/GbkText.h"
 
+#include "common/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 using namespace lumo::text;
-
-namespace {
-
-// Shows bytes as hex so that failures with GBK bytes are readable.
-std::string hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out;
-}
-
-} // namespace
+using lumo::test::hexBytes;
 
 TEST(GbkText, CharLengthFollowsTheByteStructure)
 {
@@ -55,7 +41,7 @@ TEST(GbkText, CharLengthFollowsTheByteStructure)
         {"ab", 2, 0},                // at the end
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.s) + " at " + std::to_string(c.pos));
+        SCOPED_TRACE(hexBytes(c.s) + " at " + std::to_string(c.pos));
         EXPECT_EQ(charLength(c.s, c.pos), c.length);
     }
 }
@@ -113,9 +99,9 @@ TEST(GbkText, BlanksAreWholeCharactersOnly)
         {" \x81\x30\x81\x30 ", "\x81\x30\x81\x30", "\x81\x30\x81\x30"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.s));
-        EXPECT_EQ(hex(trimBlanks(c.s)), hex(c.trimmed));
-        EXPECT_EQ(hex(removeBlanks(c.s)), hex(c.removed));
+        SCOPED_TRACE(hexBytes(c.s));
+        EXPECT_EQ(hexBytes(trimBlanks(c.s)), hexBytes(c.trimmed));
+        EXPECT_EQ(hexBytes(removeBlanks(c.s)), hexBytes(c.removed));
     }
 }
 
@@ -142,8 +128,8 @@ TEST(GbkText, FullWidthFormsBecomeAscii)
                              "1"}, // trail A3, then a real "１"
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.s));
-        EXPECT_EQ(hex(fullWidthToAscii(c.s)), hex(c.ascii));
+        SCOPED_TRACE(hexBytes(c.s));
+        EXPECT_EQ(hexBytes(fullWidthToAscii(c.s)), hexBytes(c.ascii));
     }
 }
 
@@ -166,7 +152,7 @@ TEST(GbkText, EqualsIgnoreAsciiCaseFoldsOnlyAsciiLetters)
         {"\xD6\xD0", "\xD6\xD1", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.a) + " / " + hex(c.b));
+        SCOPED_TRACE(hexBytes(c.a) + " / " + hexBytes(c.b));
         EXPECT_EQ(equalsIgnoreAsciiCase(c.a, c.b), c.equal);
         EXPECT_EQ(equalsIgnoreAsciiCase(c.b, c.a), c.equal);
     }
