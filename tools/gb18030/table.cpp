@@ -73,7 +73,9 @@ std::uint32_t bytesValue(const std::string& s)
 // Position of a four-byte code among all four-byte codes, counted from 81 30 81 30.
 std::uint32_t linearIndex(const std::string& s)
 {
-    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
+    const auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i]));
+    };
     return (((b(0) - 0x81) * 10 + (b(1) - 0x30)) * 126 + (b(2) - 0x81)) * 10 + (b(3) - 0x30);
 }
 
@@ -124,7 +126,8 @@ int main()
         } else if (gb.size() == 4) {
             const std::uint32_t index = linearIndex(gb);
             if (c >= 0x10000) {
-                if (index != supplementaryBase + (c - 0x10000)) Converter::fail("an irregular four-byte code above U+FFFF");
+                if (index != supplementaryBase + (c - 0x10000))
+                    Converter::fail("an irregular four-byte code above U+FFFF");
                 continue;
             }
             if (!cp.empty()) Converter::fail("code page 936 has a four-byte character");
@@ -188,9 +191,10 @@ int main()
                 "constexpr CodeRun twoByteRuns[] = {\n");
     for (const Run& run : twoByte)
         std::printf("    {0x%04X, 0x%04X, %u},\n", static_cast<unsigned>(run.first), run.code, run.count);
-    std::printf("};\n\n// Characters below U+10000 with four-byte codes: runs of consecutive characters whose codes\n"
-                "// have consecutive positions, counted from 81 30 81 30.\n"
-                "constexpr CodeRun fourByteRuns[] = {\n");
+    std::printf(
+        "};\n\n// Characters below U+10000 with four-byte codes: runs of consecutive characters whose codes\n"
+        "// have consecutive positions, counted from 81 30 81 30.\n"
+        "constexpr CodeRun fourByteRuns[] = {\n");
     for (const Run& run : fourByte)
         std::printf("    {0x%04X, %u, %u},\n", static_cast<unsigned>(run.first), run.code, run.count);
     std::printf("};\n\n// Characters GB18030 has no code for: runs of consecutive characters.\n"
