@@ -225,13 +225,10 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     const auto big = results.median(key(kBigCount));
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
     for (const auto& [entries, f] : {std::pair{kSmallCount, small}, std::pair{kBigCount, big}}) {
-        if (!f) continue;
-        out << "  " << std::left << std::setw(40) << "add through the add window, " + std::to_string(entries)
-            << std::right << std::setprecision(1) << std::setw(9) << f->realSeconds * 1e3 << " ms  ("
-            << f->cpuSeconds * 1e3 << " ms)  " << f->runs << " runs\n";
+        bench::printTimes(out, "add through the add window, " + std::to_string(entries), f);
     }
     if (!small || !big || small->realSeconds <= 0 || small->cpuSeconds <= 0) return;
-    const auto met = [](bool ok) { return ok ? "met" : "MISSED"; };
+    using bench::met;
     const double real = big->realSeconds / small->realSeconds;
     const double cpu = big->cpuSeconds / small->cpuSeconds;
     out << std::setprecision(2) << "  ratio 100000 / 1000: " << real << "  (" << cpu

@@ -118,23 +118,9 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     const auto scan = results.median("scanAllFields");
     const auto chart = results.median("yearlyChart");
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
-    const auto line = [&](const char* label, const std::optional<bench::Figures>& f) {
-        if (!f) return;
-        out << "  " << std::left << std::setw(46) << label << std::right << std::setprecision(2)
-            << std::setw(10) << f->realSeconds * 1e3 << " ms  (" << f->cpuSeconds * 1e3 << " ms)  " << f->runs
-            << " runs\n";
-    };
-    line("scan, all seven fields", scan);
-    line("chart of one year (yearlyTotals)", chart);
-    if (scan && chart && scan->realSeconds > 0 && scan->cpuSeconds > 0) {
-        constexpr double kTarget = 1.3;
-        const double real = chart->realSeconds / scan->realSeconds;
-        const double cpu = chart->cpuSeconds / scan->cpuSeconds;
-        out << "  " << std::left << std::setw(46) << "ratio chart/scan" << std::right << std::setprecision(2)
-            << std::setw(10) << real << "     (" << cpu << ")     target <= " << std::setprecision(1)
-            << kTarget << ": " << (real <= kTarget ? "met" : "MISSED") << " (real), "
-            << (cpu <= kTarget ? "met" : "MISSED") << " (CPU)\n";
-    }
+    bench::printTimes(out, "scan, all seven fields", scan);
+    bench::printTimes(out, "chart of one year (yearlyTotals)", chart);
+    bench::printRatio(out, "ratio chart/scan", chart, scan, 1.3);
     out.flush();
 }
 

@@ -108,26 +108,12 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 {
     const auto scan = results.median("scanAllFields");
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
-    const auto line = [&](const char* label, const std::optional<bench::Figures>& f) {
-        if (!f) return;
-        out << "  " << std::left << std::setw(46) << label << std::right << std::setprecision(2)
-            << std::setw(10) << f->realSeconds * 1e3 << " ms  (" << f->cpuSeconds * 1e3 << " ms)  " << f->runs
-            << " runs\n";
-    };
-    line("scan, all seven fields", scan);
+    bench::printTimes(out, "scan, all seven fields", scan);
     for (const auto& [name, label] : {std::pair{"reportOfYear", "report of 2021, all views"},
                                       std::pair{"reportOfAll", "report of 2018-2024, all views"}}) {
         const auto report = results.median(name);
-        line(label, report);
-        if (!scan || !report || !(scan->realSeconds > 0) || !(scan->cpuSeconds > 0)) continue;
-        constexpr double kTarget = 1.3;
-        const double real = report->realSeconds / scan->realSeconds;
-        const double cpu = report->cpuSeconds / scan->cpuSeconds;
-        out << "  " << std::left << std::setw(46) << "  ratio to the scan" << std::right
-            << std::setprecision(2) << std::setw(10) << real << "     (" << cpu
-            << ")     target <= " << std::setprecision(1) << kTarget << ": "
-            << (real <= kTarget ? "met" : "MISSED") << " (real), " << (cpu <= kTarget ? "met" : "MISSED")
-            << " (CPU)\n";
+        bench::printTimes(out, label, report);
+        bench::printRatio(out, "  ratio to the scan", report, scan, 1.3);
     }
     out.flush();
 }

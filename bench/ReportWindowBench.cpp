@@ -139,16 +139,13 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
     for (const auto& [label, f] : {std::pair{"scan, all seven fields", scan},
                                    std::pair{"analysis window, report of 2018-2024 shown", shown}}) {
-        if (!f) continue;
-        out << "  " << std::left << std::setw(46) << label << std::right << std::setprecision(1)
-            << std::setw(9) << f->realSeconds * 1e3 << " ms  (" << f->cpuSeconds * 1e3 << " ms)  " << f->runs
-            << " runs\n";
+        bench::printTimes(out, label, f);
     }
     if (!scan || !shown) return;
     const double above = shown->realSeconds - scan->realSeconds;
     out << "  " << std::left << std::setw(46) << "  above one scan" << std::right << std::setprecision(1)
         << std::setw(9) << above * 1e3 << " ms   target <= " << std::setprecision(0) << kTargetSeconds * 1e3
-        << " ms: " << (above <= kTargetSeconds ? "met" : "MISSED") << "\n";
+        << " ms: " << bench::met(above <= kTargetSeconds) << "\n";
     out.flush();
 }
 

@@ -568,12 +568,7 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
     const auto line = [&](const char* label, const std::optional<bench::Figures>& f, double scale,
-                          const char* unit) {
-        if (!f) return;
-        out << "  " << std::left << std::setw(46) << label << std::right << std::setprecision(2)
-            << std::setw(10) << f->realSeconds * scale << " " << unit << "  (" << f->cpuSeconds * scale << " "
-            << unit << ")  " << f->runs << " runs\n";
-    };
+                          const char* unit) { bench::printTimes(out, label, f, {}, scale, unit); };
     line("(a) read + decipher the whole file", a, 1e3, "ms");
     line("(b) scan, all seven fields, 1 thread", b, 1e3, "ms");
     line("(b) scan, all seven fields, 2 threads", b2, 1e3, "ms");
@@ -588,18 +583,8 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 
     // A target of 0 means the ratio is shown for information only.
     const auto ratio = [&](const char* label, const std::optional<bench::Figures>& num,
-                           const std::optional<bench::Figures>& den, double target) {
-        if (!num || !den || den->realSeconds <= 0 || den->cpuSeconds <= 0) return;
-        const double real = num->realSeconds / den->realSeconds;
-        const double cpu = num->cpuSeconds / den->cpuSeconds;
-        out << "  " << std::left << std::setw(46) << label << std::right << std::setprecision(2)
-            << std::setw(10) << real << "     (" << cpu << ")";
-        if (target > 0)
-            out << "     target <= " << std::setprecision(1) << target << ": "
-                << (real <= target ? "met" : "MISSED") << " (real), " << (cpu <= target ? "met" : "MISSED")
-                << " (CPU)";
-        out << "\n";
-    };
+                           const std::optional<bench::Figures>& den,
+                           double target) { bench::printRatio(out, label, num, den, target); };
     ratio("ratio (b 1 thread)/(a)", b, a, 1.5);
     ratio("ratio (b 2 threads)/(b 1 thread)", b2, b, 0);
     ratio("ratio (c 100000)/(c empty)", cBig, cEmpty, 2.0);

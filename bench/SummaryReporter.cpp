@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iomanip>
 
 namespace lumo::bench {
 namespace {
@@ -75,6 +76,44 @@ int runWithSummary(SummaryReporter::Summary summary)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+namespace {
+
+void printLabel(std::ostream& out, std::string_view label)
+{
+    out << "  " << std::left << std::setw(46) << label << std::right << std::fixed << std::setprecision(2)
+        << std::setw(10);
+}
+
+} // namespace
+
+const char* met(bool within)
+{
+    return within ? "met" : "MISSED";
+}
+
+void printTimes(std::ostream& out, std::string_view label, const std::optional<Figures>& f,
+                std::string_view extra, double scale, std::string_view unit)
+{
+    if (!f) return;
+    printLabel(out, label);
+    out << f->realSeconds * scale << " " << unit << "  (" << f->cpuSeconds * scale << " " << unit << ")  "
+        << f->runs << " runs" << extra << "\n";
+}
+
+void printRatio(std::ostream& out, std::string_view label, const std::optional<Figures>& top,
+                const std::optional<Figures>& bottom, double target)
+{
+    if (!top || !bottom || !(bottom->realSeconds > 0) || !(bottom->cpuSeconds > 0)) return;
+    const double real = top->realSeconds / bottom->realSeconds;
+    const double cpu = top->cpuSeconds / bottom->cpuSeconds;
+    printLabel(out, label);
+    out << real << "     (" << cpu << ")";
+    if (target > 0)
+        out << "     target <= " << std::defaultfloat << target << std::fixed << ": " << met(real <= target)
+            << " (real), " << met(cpu <= target) << " (CPU)";
+    out << "\n";
 }
 
 } // namespace lumo::bench

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumo::bench {
@@ -43,6 +44,22 @@ private:
     Summary m_summary;
     std::map<std::string, std::vector<Figures>> m_samples;
 };
+
+// Lines of a summary, in the columns every benchmark's summary uses.
+//
+// The median's real and CPU time, scaled to the unit, and the number of runs, then extra:
+//   "  label                      12.34 ms  (12.30 ms)  5 runs"
+void printTimes(std::ostream& out, std::string_view label, const std::optional<Figures>& f,
+                std::string_view extra = {}, double scale = 1e3, std::string_view unit = "ms");
+
+// The ratio of top's times to bottom's, and whether each is within the target (none when 0):
+//   "  label                       1.23     (1.20)     target <= 1.5: met (real), met (CPU)"
+// Prints nothing when a median is missing or bottom's times are not positive.
+void printRatio(std::ostream& out, std::string_view label, const std::optional<Figures>& top,
+                const std::optional<Figures>& bottom, double target = 0);
+
+// "met" or "MISSED".
+const char* met(bool within);
 
 // Runs the registered benchmarks with the console table (coloured only on a terminal, as the
 // library's own output is) and the summary after them; returns the program's exit code.

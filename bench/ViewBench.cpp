@@ -299,12 +299,9 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 {
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
     const auto line = [&](const std::string& label, const std::optional<bench::Figures>& f) {
-        if (!f) return;
-        out << "  " << std::left << std::setw(48) << label << std::right << std::setprecision(1)
-            << std::setw(9) << f->realSeconds * 1e3 << " ms  (" << f->cpuSeconds * 1e3 << " ms)  " << f->runs
-            << " runs\n";
+        bench::printTimes(out, label, f);
     };
-    const auto met = [](bool ok) { return ok ? "met" : "MISSED"; };
+    using bench::met;
 
     const auto scanBig = results.median(key("scanAllFields", kBigCount));
     for (const std::int64_t n : {kSmallCount, kBigCount})

@@ -305,26 +305,14 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
 
     out << "\nSummary: medians over the repetitions, real time (CPU time)\n" << std::fixed;
     const auto line = [&](const std::string& label, const std::optional<bench::Figures>& f,
-                          const std::string& extra) {
-        if (!f) return;
-        out << "  " << std::left << std::setw(46) << label << std::right << std::setprecision(2)
-            << std::setw(10) << f->realSeconds * 1e3 << " ms  (" << f->cpuSeconds * 1e3 << " ms)  " << f->runs
-            << " runs" << extra << "\n";
-    };
+                          const std::string& extra) { bench::printTimes(out, label, f, extra); };
     const auto count = [](const std::optional<bench::Figures>& f, const char* counter, const char* unit) {
         if (!f || !f->counters.contains(counter)) return std::string();
         return ", " + std::to_string(static_cast<long long>(f->counters.at(counter))) + " " + unit;
     };
     const auto ratio = [&](const std::string& label, const std::optional<bench::Figures>& top,
-                           const std::optional<bench::Figures>& bottom, double target) {
-        if (!top || !bottom || !(bottom->realSeconds > 0) || !(bottom->cpuSeconds > 0)) return;
-        const double real = top->realSeconds / bottom->realSeconds;
-        const double cpu = top->cpuSeconds / bottom->cpuSeconds;
-        out << "  " << std::left << std::setw(46) << label << std::right << std::setprecision(2)
-            << std::setw(10) << real << "     (" << cpu << ")     target <= " << std::setprecision(0)
-            << target << ": " << (real <= target ? "met" : "MISSED") << " (real), "
-            << (cpu <= target ? "met" : "MISSED") << " (CPU)\n";
-    };
+                           const std::optional<bench::Figures>& bottom,
+                           double target) { bench::printRatio(out, label, top, bottom, target); };
 
     line("spreadsheet export, " + exportRows + " rows", xls, count(xls, "bytes", "bytes"));
     line("plain CSV of the same cells", csv, count(csv, "bytes", "bytes"));
@@ -354,7 +342,7 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
     if (pdfLargest) {
         constexpr double kTargetSeconds = 5;
         out << "  " << std::left << std::setw(46) << "PDF of 100000 rows within 5 s" << std::right
-            << (pdfLargest->realSeconds <= kTargetSeconds ? "met" : "MISSED")
+            << bench::met(pdfLargest->realSeconds <= kTargetSeconds)
             << " (the scan of the data file, about 0.5 s, comes on top in lumo-cli print)\n";
     }
     if (pdfLarge && pdfLargest && pdfLarge->counters.contains("peak_heap") &&
@@ -362,7 +350,7 @@ void printSummary(std::ostream& out, const bench::SummaryReporter& results)
         const double growth = pdfLargest->counters.at("peak_heap") / pdfLarge->counters.at("peak_heap");
         out << "  " << std::left << std::setw(46) << "growth of the PDF's peak heap, 10x rows" << std::right
             << std::setprecision(2) << std::setw(10) << growth
-            << "     target <= 1.5: " << (growth <= 1.5 ? "met" : "MISSED") << "\n";
+            << "     target <= 1.5: " << bench::met(growth <= 1.5) << "\n";
     }
     out.flush();
 }
