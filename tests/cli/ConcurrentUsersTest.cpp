@@ -265,19 +265,33 @@ struct TimedRun
     double ms = 0;
 };
 
+// A running lumo-cli, and how the test ends it when it outlives the deadline.
 #ifdef _WIN32
+using Process = HANDLE;
+void endProcess(Process process)
+{
+    TerminateProcess(process, 9);
+}
+#else
+using Process = pid_t;
+void endProcess(Process pid)
+{
+    kill(pid, SIGKILL);
+}
+#endif
 
 // The lumo-cli processes running now, so that the test can end the ones still running past its
-// deadline. A process leaves the list before its handle is closed.
+// deadline. A process leaves the list before its handle is closed or it is reaped, so a process
+// in the list is never one whose id was reused.
 class Children
 {
 public:
-    void add(HANDLE process)
+    void add(Process process)
     {
         const std::lock_guard lock(m_mutex);
         m_processes.insert(process);
     }
-    void remove(HANDLE process)
+    void remove(Process process)
     {
         const std::lock_guard lock(m_mutex);
         m_processes.erase(process);
@@ -285,14 +299,16 @@ public:
     void killAll()
     {
         const std::lock_guard lock(m_mutex);
-        for (const HANDLE process : m_processes)
-            TerminateProcess(process, 9);
+        for (const Process process : m_processes)
+            endProcess(process);
     }
 
 private:
     std::mutex m_mutex;
-    std::set<HANDLE> m_processes;
+    std::set<Process> m_processes;
 };
+
+#ifdef _WIN32
 
 std::wstring wide(const std::string& utf8)
 {
@@ -381,33 +397,6 @@ TimedRun runTimed(const std::vector<std::string>& args, const std::string& ioBas
 }
 
 #else
-
-// The lumo-cli processes running now, so that the test can end the ones still running past its
-// deadline. A process leaves the list before it is reaped, so its id is never one reused.
-class Children
-{
-public:
-    void add(pid_t pid)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_pids.insert(pid);
-    }
-    void remove(pid_t pid)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_pids.erase(pid);
-    }
-    void killAll()
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const pid_t pid : m_pids)
-            kill(pid, SIGKILL);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::set<pid_t> m_pids;
-};
 
 // Runs lumo-cli without a shell, its output going to files named by ioBase.
 TimedRun runTimed(const std::vector<std::string>& args, const std::string& ioBase, Children& children)
